@@ -1,0 +1,307 @@
+#include "app/engine.h"
+
+#include <unistd.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+
+#include "app/message_pump.h"
+#include "debug/show_error.h"
+#include "interp/labels.h"
+#include "interp/script_loop.h"
+#include "persist/persist.h"
+#include "platform/files/file_io.h"
+#include "platform/system/folders.h"
+#include "platform/text_encoding.h"
+
+namespace tavrel {
+namespace {
+
+constexpr int kWindowedShowPauseMs = 500;
+constexpr int kGamePhasePauseMs = 5;
+
+void WriteToErrorStream(Engine& e, std::string_view caption, std::string_view text) {
+  if (!e.options.errorStream) return;
+  std::string out = SjisToUtf8(caption);
+  out += '\n';
+  out += SjisToUtf8(text);
+  out += '\n';
+  std::fwrite(out.data(), 1, out.size(), e.options.errorStream);
+  std::fflush(e.options.errorStream);
+}
+
+// The folder for saves and persistent data: --save-dir, else the game
+// folder, else (when the game folder is read-only) a folder of the user's.
+std::string ChooseSaveFolder(const EngineOptions& o, const std::string& gameDir) {
+  if (!o.saveDir.empty()) {
+    MakeFolders(o.saveDir);
+    return o.saveDir;
+  }
+  if (IsWritableFolder(gameDir)) return gameDir;
+  std::string own = UserDataFolder() + "/tavrel/" + BaseName(gameDir);
+  MakeFolders(own);
+  return own;
+}
+
+// config.txt: a line beginning with "cdfadeoff" sets CdFadeOff; nothing
+// else is recognised.
+void ReadConfigTxt(Engine& e) {
+  std::optional<std::string> path = e.folders.game.Find("config.txt");
+  std::string content;
+  if (!path || !ReadWholeFile(*path, &content)) return;
+  size_t start = 0;
+  while (start < content.size()) {
+    size_t lf = content.find('\n', start);
+    std::string_view line(content.data() + start, (lf == std::string::npos ? content.size() : lf) - start);
+    if (line.substr(0, 255).starts_with("cdfadeoff")) e.app.cdFadeOff = true;
+    if (lf == std::string::npos) break;
+    start = lf + 1;
+  }
+}
+
+// Start-up up to the engine loop. False when the run must end at once
+// (*exitCode says how).
+bool StartUp(Engine& e, int* exitCode) {
+  std::string gameDir = AbsolutePath(e.options.gameDir);
+  if (gameDir.empty()) gameDir = e.options.gameDir;
+  e.folders.game = PathResolver(gameDir);
+  e.folders.save = PathResolver(ChooseSaveFolder(e.options, gameDir));
+
+  if (!e.instanceLock.Acquire(e.folders.save.root())) {
+    // The original ended with code 0 here; a refused start is no success.
+    MessageBoxSjis(e, Utf8ToSjis("起動エラー"), Utf8ToSjis("同時に二つ実行しないでください"), BoxButtons::kOk,
+                   BoxIcon::kError, false);
+    *exitCode = kExitFatalError;
+    return false;
+  }
+  e.started = true;
+
+  int depth = e.video().DisplayBitsPerPixel();
+  if (depth == 1 || depth == 4 || depth == 8) {
+    MessageBoxSjis(e, Utf8ToSjis("起動エラー"),
+                   Utf8ToSjis("このプログラムの実行にはハイカラー以上の環境が必要です。"), BoxButtons::kOk,
+                   BoxIcon::kNone, false);
+    *exitCode = kExitFatalError;
+    return false;
+  }
+  e.random.Seed(e.clock().NowMs());
+
+  e.folders.tempDir = MakePrivateTempFolder();
+  if (e.folders.tempDir.empty()) {
+    MessageBoxSjis(e, Utf8ToSjis("起動エラー"), Utf8ToSjis("一時フォルダを作成できません。"), BoxButtons::kOk,
+                   BoxIcon::kError, false);
+    *exitCode = kExitFatalError;
+    return false;
+  }
+
+  if (!e.options.transcriptPath.empty()) {
+    e.transcript = std::fopen(e.options.transcriptPath.c_str(), "ab");
+    if (!e.transcript) {
+      std::string text = "cannot write the transcript " + e.options.transcriptPath;
+      WriteToErrorStream(e, "tavrel", text);
+      *exitCode = kExitBadCommandLine;
+      return false;
+    }
+  }
+  e.pump.scripted = e.options.input;
+
+  std::string error;
+  if (!e.video().CreateMainWindow(e.app.screenWidth, e.app.screenHeight, &error)) {
+    WriteToErrorStream(e, "tavrel", "cannot open the window: " + error);
+    *exitCode = kExitFatalError;
+    return false;
+  }
+  e.app.fullScreen = false;
+  return true;
+}
+
+// Steps 1 to 9 of the engine loop: defaults, the script, the labels, and the
+// define phase.
+void StartEngine(Engine& e) {
+  e.userCommands.names.Clear();
+  e.hooks = ScriptHooks{};
+  e.text = TextState{};
+  e.text.defaultFontFace = DefaultFontFaceName();
+  e.wait = WaitState{};
+  e.switches = OptionSwitches{};
+  e.debug.errorSave = false;
+  e.persist.fileLogOn = e.persist.labelLogOn = e.persist.globalOn = false;
+  e.app.cdTrack = -1;
+  e.app.versionLine = "Tavrel Version 2.49";
+  e.app.creditLine = "Copyright (C) the Tavrel developers";
+  ResetVarStore(e.vars);
+
+  e.random.Seed(e.clock().NowMs());
+  LoadScriptImage(e);
+  e.screen.Reset(e.app.screenWidth, e.app.screenHeight);
+  ReadGlobalVariables(e);
+  e.flags.defineReset = false;
+  BuildLabelTable(e);
+  ScriptLoop(e, true);
+  ReadLogs(e);
+}
+
+void ShowMainWindow(Engine& e) {
+  e.video().SetVisible(true);
+  e.app.shown = true;
+  PresentScreen(e);
+  e.clock().SleepMs(kWindowedShowPauseMs);
+  StartMaintenanceTimer(e);
+}
+
+[[noreturn]] void EngineMain(Engine& e) {
+  ReadConfigTxt(e);
+  e.app.debugMode = e.folders.game.FileExists("trace.862");
+  e.flags.defineReset = false;
+  for (;;) {
+    StartEngine(e);
+    ShowMainWindow(e);
+    StartScriptedInput(e);
+    do {
+      ResetGame(e);
+      e.clock().SleepMs(kGamePhasePauseMs);
+      ScriptLoop(e, false);
+    } while (!e.flags.defineReset);
+    if (!e.app.fullScreen) {
+      e.video().SetVisible(false);
+      e.app.shown = false;
+    }
+    e.flags.restarted = true;
+  }
+}
+
+void ReportFatalError(Engine& e, const FatalError& f) {
+  WriteToErrorStream(e, f.caption, f.text);
+  if (!e.platform.headless) {
+    e.platform.dialogs->ShowMessageBox(SjisToUtf8(f.caption), SjisToUtf8(f.text), BoxButtons::kOk,
+                                       BoxIcon::kError, true);
+  }
+}
+
+// The destruction of the main window: persistent data are written, the
+// temporary folder removed.
+void ShutDown(Engine& e) {
+  StopMaintenanceTimer(e);
+  if (e.started && !e.script.bytes.empty()) WritePersistentData(e);
+  e.execDllLibraries.UnloadAll();
+  RemoveFolderTree(e.folders.tempDir);
+  e.folders.tempDir.clear();
+  if (e.transcript) {
+    std::fclose(e.transcript);
+    e.transcript = nullptr;
+  }
+  e.instanceLock.Release();
+}
+
+// Ends a run that overstays --timeout: the engine is asked to stop; if it
+// does not within a grace period (a command that never returns), the
+// process ends.
+class TimeoutWatchdog {
+ public:
+  TimeoutWatchdog(Engine& e, double seconds) {
+    if (seconds <= 0) return;
+    thread_ = std::thread([this, &e, seconds] {
+      std::unique_lock lock(mutex_);
+      auto limit = std::chrono::duration<double>(seconds);
+      if (done_cv_.wait_for(lock, limit, [this] { return done_; })) return;
+      e.stopCode.store(kExitTimeout);
+      if (done_cv_.wait_for(lock, std::chrono::seconds(5), [this] { return done_; })) return;
+      _exit(kExitTimeout);
+    });
+  }
+  ~TimeoutWatchdog() {
+    if (!thread_.joinable()) return;
+    {
+      std::lock_guard lock(mutex_);
+      done_ = true;
+    }
+    done_cv_.notify_all();
+    thread_.join();
+  }
+
+ private:
+  std::thread thread_;
+  std::mutex mutex_;
+  std::condition_variable done_cv_;
+  bool done_ = false;
+};
+
+}  // namespace
+
+Engine::Engine(EngineOptions o, Platform p) : options(std::move(o)), platform(std::move(p)) {
+  statementsLeft = options.statementBudget;
+  ResetVarStore(vars);
+}
+
+Engine::~Engine() {
+  if (transcript) std::fclose(transcript);
+  RemoveFolderTree(folders.tempDir);
+}
+
+int RunEngine(Engine& e) {
+  TimeoutWatchdog watchdog(e, e.options.timeoutSeconds);
+  int code = kExitNormal;
+  try {
+    if (StartUp(e, &code)) EngineMain(e);
+  } catch (const EngineExit& x) {
+    code = x.code;
+  } catch (const FatalError& f) {
+    ReportFatalError(e, f);
+    code = kExitFatalError;
+  }
+  ShutDown(e);
+  return code;
+}
+
+void CheckStopRequest(Engine& e) {
+  int code = e.stopCode.load(std::memory_order_relaxed);
+  if (code != 0) throw EngineExit{code};
+}
+
+void ResetGame(Engine& e) {
+  e.text.curCol = e.text.curRow = 0;
+  e.text.inTextGosub = false;
+  e.app.cdTrack = -1;
+  e.app.midiName.clear();
+  e.app.waveName.clear();
+  e.app.musicName.clear();
+  e.wait.skipMode = e.wait.autoMode = e.wait.autoClick = false;
+  e.wait.waitBroken = false;
+  e.flags.menuResetRequest = e.flags.sysMenuResetRequest = false;
+  e.input.leftClick = e.input.rightClick = false;
+  e.traps.clickLabel.clear();
+  e.traps.timerLabel.clear();
+  e.text.fontFace = e.text.setFontFace;
+  e.text.rows = 16;
+  std::fill(e.screen.pixels.begin(), e.screen.pixels.end(), 0);
+  PresentScreen(e);
+  ClearLocalVariables(e.vars);
+  GotoLabel(e, "start");
+  e.stack.depth = 0;
+}
+
+bool KeyHeld(const Engine& e, int virtualKey) {
+  return e.input.focused && e.input.keyDown[virtualKey & 0xFF];
+}
+
+bool IsSkipKeyHeld(const Engine& e) {
+  return KeyHeld(e, vk::kControl) && (!e.switches.ctrlAlt || KeyHeld(e, vk::kMenu));
+}
+
+BoxAnswer MessageBoxSjis(Engine& e, std::string_view caption, std::string_view text, BoxButtons buttons,
+                         BoxIcon icon, bool ownedByWindow) {
+  if (e.platform.headless) {
+    WriteToErrorStream(e, caption, text);
+    return DefaultAnswer(buttons);
+  }
+  return e.platform.dialogs->ShowMessageBox(SjisToUtf8(caption), SjisToUtf8(text), buttons, icon, ownedByWindow);
+}
+
+void PresentScreen(Engine& e) {
+  if (e.screen.pixels.empty()) return;
+  e.video().Present(e.screen.pixels.data(), e.screen.width, e.screen.height, e.screen.stride);
+}
+
+}  // namespace tavrel

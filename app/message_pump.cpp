@@ -1,0 +1,181 @@
+#include "app/message_pump.h"
+
+#include <algorithm>
+
+#include "app/engine.h"
+#include "app/window_proc.h"
+#include "platform/clock/clock.h"
+
+namespace tavrel {
+namespace {
+
+// A long wait still wakes this often, so that a timeout ends it promptly.
+constexpr uint32_t kLongestSleepMs = 250;
+
+bool IsPlayerInput(MsgKind k) {
+  return k != MsgKind::kCommand && k != MsgKind::kPaint && k != MsgKind::kFocus;
+}
+
+// Every message enters the queue here, whether it came from the window
+// system or from scripted input. Key and pointer state are recorded as the
+// message arrives, as the asynchronous key state of the original platform
+// follows the keyboard rather than the queue.
+void Enqueue(Engine& e, const Message& m) {
+  InputState& in = e.input;
+  switch (m.kind) {
+    case MsgKind::kKeyDown:
+    case MsgKind::kKeyUp: {
+      bool down = m.kind == MsgKind::kKeyDown;
+      int key = m.code & 0xFF;
+      in.keyDown[key] = down;
+      int generic = GenericKeyOf(key);
+      if (generic != key) {
+        // The side-independent key is held while either side is.
+        bool either = false;
+        for (int k : {vk::kLControl, vk::kRControl, vk::kLShift, vk::kRShift, vk::kLMenu, vk::kRMenu}) {
+          if (GenericKeyOf(k) == generic) either = either || in.keyDown[k];
+        }
+        in.keyDown[generic] = either;
+      }
+      break;
+    }
+    case MsgKind::kMouseMove:
+    case MsgKind::kLButtonDown:
+    case MsgKind::kLButtonUp:
+    case MsgKind::kRButtonDown:
+    case MsgKind::kRButtonUp:
+      in.mouseX = m.x;
+      in.mouseY = m.y;
+      break;
+    case MsgKind::kFocus:
+      in.focused = m.code != 0;
+      if (!in.focused) std::fill(std::begin(in.keyDown), std::end(in.keyDown), false);
+      break;
+    default:
+      break;
+  }
+  if (IsPlayerInput(m.kind)) e.pump.idleSince = e.clock().NowMs();
+  e.pump.queue.push_back(m);
+}
+
+void TakeScreenshot(Engine& e, const std::string& file) {
+  WriteBmp24(file, e.screen.pixels.data(), e.screen.width, e.screen.height, e.screen.stride);
+}
+
+// Delivers the scripted events whose time has come.
+void DeliverScriptedInput(Engine& e) {
+  PumpState& p = e.pump;
+  if (!p.scriptedStarted) return;
+  uint32_t now = e.clock().NowMs();
+  while (p.nextScripted < p.scripted.size()) {
+    const ScriptedEvent& ev = p.scripted[p.nextScripted];
+    if (ClockDiff(now, p.scriptedOrigin + ev.time) < 0) break;
+    ++p.nextScripted;
+    if (ev.kind == ScriptedEvent::Kind::kScreenshot) {
+      TakeScreenshot(e, ev.file);
+    } else {
+      Enqueue(e, ev.message);
+    }
+  }
+}
+
+// --auto-click: a click wait that has seen no input for the set time
+// receives a left click at the pointer.
+void DeliverAutoClick(Engine& e) {
+  PumpState& p = e.pump;
+  if (e.options.autoClickMs < 0 || p.clickWaits == 0) return;
+  if (ClockDiff(e.clock().NowMs(), p.idleSince + static_cast<uint32_t>(e.options.autoClickMs)) < 0) return;
+  Enqueue(e, Message{MsgKind::kLButtonDown, e.input.mouseX, e.input.mouseY});
+  Enqueue(e, Message{MsgKind::kLButtonUp, e.input.mouseX, e.input.mouseY});
+}
+
+void GatherEvents(Engine& e) {
+  Message m{MsgKind::kPaint};
+  while (e.video().PollEvent(&m)) Enqueue(e, m);
+  DeliverScriptedInput(e);
+  DeliverAutoClick(e);
+}
+
+void RunDueMaintenanceTick(Engine& e) {
+  PumpState& p = e.pump;
+  if (!p.tickRunning) return;
+  uint32_t now = e.clock().NowMs();
+  if (ClockDiff(now, p.nextTick) < 0) return;
+  // Ticks that were missed while the engine was busy are not made up.
+  p.nextTick = now + kMaintenanceTickMs;
+  RunMaintenanceTick(e);
+}
+
+}  // namespace
+
+void WaitForMessage(Engine& e, uint32_t deadline) {
+  CheckStopRequest(e);
+  GatherEvents(e);
+  if (!e.pump.queue.empty()) return;
+  PumpState& p = e.pump;
+  uint32_t now = e.clock().NowMs();
+  int32_t wait = ClockDiff(deadline, now);
+  if (p.tickRunning) wait = std::min(wait, ClockDiff(p.nextTick, now));
+  if (p.scriptedStarted && p.nextScripted < p.scripted.size()) {
+    wait = std::min(wait, ClockDiff(p.scriptedOrigin + p.scripted[p.nextScripted].time, now));
+  }
+  if (e.options.autoClickMs >= 0 && p.clickWaits > 0) {
+    wait = std::min(wait, ClockDiff(p.idleSince + static_cast<uint32_t>(e.options.autoClickMs), now));
+  }
+  if (wait <= 0) return;
+  e.video().WaitForEvent(std::min(static_cast<uint32_t>(wait), kLongestSleepMs));
+  GatherEvents(e);
+}
+
+bool PumpMessage(Engine& e) {
+  CheckStopRequest(e);
+  GatherEvents(e);
+  RunDueMaintenanceTick(e);
+  if (e.pump.queue.empty()) return false;
+  Message m = e.pump.queue.front();
+  e.pump.queue.pop_front();
+  WindowProc(e, m);
+  return true;
+}
+
+bool PumpMessageAndSleep(Engine& e) {
+  WaitForMessage(e, e.clock().NowMs() + 2);
+  return PumpMessage(e);
+}
+
+void PostMessage(Engine& e, const Message& m) { e.pump.queue.push_back(m); }
+
+bool TakeQueuedMessage(Engine& e, MsgKind kind) {
+  GatherEvents(e);
+  auto& q = e.pump.queue;
+  auto it = std::find_if(q.begin(), q.end(), [kind](const Message& m) { return m.kind == kind; });
+  if (it == q.end()) return false;
+  q.erase(it);
+  return true;
+}
+
+void DiscardQueuedMessages(Engine& e, MsgKind kind) {
+  GatherEvents(e);
+  auto& q = e.pump.queue;
+  q.erase(std::remove_if(q.begin(), q.end(), [kind](const Message& m) { return m.kind == kind; }), q.end());
+}
+
+void StartMaintenanceTimer(Engine& e) {
+  e.pump.tickRunning = true;
+  e.pump.nextTick = e.clock().NowMs() + kMaintenanceTickMs;
+}
+
+void StopMaintenanceTimer(Engine& e) { e.pump.tickRunning = false; }
+
+void StartScriptedInput(Engine& e) {
+  if (e.pump.scriptedStarted) return;
+  e.pump.scriptedStarted = true;
+  e.pump.scriptedOrigin = e.clock().NowMs();
+}
+
+ClickWaitScope::ClickWaitScope(Engine& e) : e_(e) {
+  if (e_.pump.clickWaits++ == 0) e_.pump.idleSince = e_.clock().NowMs();
+}
+ClickWaitScope::~ClickWaitScope() { --e_.pump.clickWaits; }
+
+}  // namespace tavrel

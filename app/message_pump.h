@@ -1,0 +1,71 @@
+#pragma once
+// The engine's window message queue and the pumps that every waiting command
+// uses. Events from the window system and from scripted input enter the queue
+// through the same path; the window procedure handles one message per pump.
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "app/scripted_input.h"
+#include "platform/events.h"
+
+namespace tavrel {
+
+struct Engine;
+
+struct PumpState {
+  std::deque<Message> queue;
+
+  // Timer 1, the 10 ms maintenance tick.
+  bool tickRunning = false;
+  uint32_t nextTick = 0;
+
+  std::vector<ScriptedEvent> scripted;
+  size_t nextScripted = 0;
+  bool scriptedStarted = false;
+  uint32_t scriptedOrigin = 0;
+
+  // Waits that --auto-click answers: how many are running, and since when
+  // the player has given no input.
+  int32_t clickWaits = 0;
+  uint32_t idleSince = 0;
+};
+
+constexpr uint32_t kMaintenanceTickMs = 10;
+
+// Sleeps up to 2 ms for a message, then handles at most one; true when one
+// was handled.
+bool PumpMessageAndSleep(Engine& e);
+// Handles at most one message without sleeping.
+bool PumpMessage(Engine& e);
+// Sleeps until a message is queued or the clock reaches `deadline`, whichever
+// comes first (and never past a maintenance tick that is due); handles
+// nothing.
+void WaitForMessage(Engine& e, uint32_t deadline);
+
+// Queues a message posted by the engine itself.
+void PostMessage(Engine& e, const Message& m);
+// Removes the first queued message of that kind; true when there was one.
+bool TakeQueuedMessage(Engine& e, MsgKind kind);
+// Drops every queued message of that kind.
+void DiscardQueuedMessages(Engine& e, MsgKind kind);
+
+void StartMaintenanceTimer(Engine& e);
+void StopMaintenanceTimer(Engine& e);
+// Starts the clock of scripted input: event times count from now.
+void StartScriptedInput(Engine& e);
+
+// Marks the time a click wait runs, so that --auto-click can answer it.
+class ClickWaitScope {
+ public:
+  explicit ClickWaitScope(Engine& e);
+  ~ClickWaitScope();
+  ClickWaitScope(const ClickWaitScope&) = delete;
+  ClickWaitScope& operator=(const ClickWaitScope&) = delete;
+
+ private:
+  Engine& e_;
+};
+
+}  // namespace tavrel

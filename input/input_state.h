@@ -1,0 +1,19 @@
+#pragma once
+// The player's input as the window procedure records it: click flags, the
+// pointer, the wheel, the last character and which keys are held.
+#include <cstdint>
+
+namespace tavrel {
+
+struct InputState {
+  bool leftClick = false;   // LeftClickFlag
+  bool rightClick = false;  // RightClickFlag
+  int32_t clickX = 0, clickY = 0;  // ClickX, ClickY: where the last click happened
+  int32_t mouseX = 0, mouseY = 0;  // the pointer, in game-screen pixels
+  int32_t wheelDelta = 0;          // the last wheel turn
+  int32_t lastChar = 0;            // the last character typed
+  bool focused = true;             // the game window is the foreground window
+  bool keyDown[256] = {};          // held keys by virtual key, as events report them
+};
+
+}  // namespace tavrel

@@ -1,0 +1,116 @@
+#pragma once
+// Every built-in command, one row each: X(name, phase). The name is both the
+// script's command name and the handler's, Cmd_<name>, defined beside its
+// subsystem. kDefineOnly commands are accepted only in the define block.
+//
+// Rows are grouped by subsystem, alphabetically within a group.
+
+#define TAVREL_COMMANDS(X)                                                   \
+  /* Variables, arrays, aliases: interp/varstore_commands.cpp */            \
+  X(dim, kDefineOnly)                                                        \
+  X(intlimit, kDefineOnly)                                                   \
+  X(numalias, kDefineOnly)                                                   \
+  X(stralias, kDefineOnly)                                                   \
+  /* Control flow: commands/control_flow.cpp */                              \
+  X(break, kAnywhere)                                                        \
+  X(defsub, kDefineOnly)                                                     \
+  X(for, kAnywhere)                                                          \
+  X(game, kDefineOnly)                                                       \
+  X(getparam, kAnywhere)                                                     \
+  X(gettag, kAnywhere)                                                       \
+  X(gosub, kAnywhere)                                                        \
+  X(goto, kAnywhere)                                                         \
+  X(if, kAnywhere)                                                           \
+  X(jumpb, kAnywhere)                                                        \
+  X(jumpf, kAnywhere)                                                        \
+  X(loadgosub, kDefineOnly)                                                  \
+  X(next, kAnywhere)                                                         \
+  X(noreturn, kAnywhere)                                                     \
+  X(notif, kAnywhere)                                                        \
+  X(pretextgosub, kDefineOnly)                                               \
+  X(return, kAnywhere)                                                       \
+  X(rgosub, kDefineOnly)                                                     \
+  X(skip, kAnywhere)                                                         \
+  X(tablegoto, kAnywhere)                                                    \
+  X(texec, kAnywhere)                                                        \
+  X(textgosub, kDefineOnly)                                                  \
+  /* Arithmetic: commands/arithmetic_commands.cpp */                         \
+  X(add, kAnywhere)                                                          \
+  X(cos, kAnywhere)                                                          \
+  X(dec, kAnywhere)                                                          \
+  X(div, kAnywhere)                                                          \
+  X(inc, kAnywhere)                                                          \
+  X(mod, kAnywhere)                                                          \
+  X(mov, kAnywhere)                                                          \
+  X(mov10, kAnywhere)                                                        \
+  X(mov3, kAnywhere)                                                         \
+  X(mov4, kAnywhere)                                                         \
+  X(mov5, kAnywhere)                                                         \
+  X(mov6, kAnywhere)                                                         \
+  X(mov7, kAnywhere)                                                         \
+  X(mov8, kAnywhere)                                                         \
+  X(mov9, kAnywhere)                                                         \
+  X(movl, kAnywhere)                                                         \
+  X(mul, kAnywhere)                                                          \
+  X(rnd, kAnywhere)                                                          \
+  X(rnd2, kAnywhere)                                                         \
+  X(sin, kAnywhere)                                                          \
+  X(sub, kAnywhere)                                                          \
+  X(tan, kAnywhere)                                                          \
+  /* Strings: commands/string_commands.cpp */                                \
+  X(atoi, kAnywhere)                                                         \
+  X(cmp, kAnywhere)                                                          \
+  X(getlog, kAnywhere)                                                       \
+  X(getret, kAnywhere)                                                       \
+  X(itoa, kAnywhere)                                                         \
+  X(itoa2, kAnywhere)                                                        \
+  X(len, kAnywhere)                                                          \
+  X(mid, kAnywhere)                                                          \
+  X(split, kAnywhere)                                                        \
+  /* Date, time, files, registry, programs: commands/system_commands.cpp */  \
+  X(caption, kAnywhere)                                                      \
+  X(date, kAnywhere)                                                         \
+  X(exec_dll, kAnywhere)                                                     \
+  X(filecreate, kAnywhere)                                                   \
+  X(fileexist, kAnywhere)                                                    \
+  X(fileremove, kAnywhere)                                                   \
+  X(getini, kAnywhere)                                                       \
+  X(getreg, kAnywhere)                                                       \
+  X(getversion, kAnywhere)                                                   \
+  X(labelexist, kAnywhere)                                                   \
+  X(minimizewindow, kAnywhere)                                               \
+  X(readfile, kAnywhere)                                                     \
+  X(savetime, kAnywhere)                                                     \
+  X(shell, kAnywhere)                                                        \
+  X(time, kAnywhere)                                                         \
+  X(versionstr, kDefineOnly)                                                 \
+  X(winexec, kAnywhere)                                                      \
+  /* Option switches: commands/option_commands.cpp */                        \
+  X(automode_time, kAnywhere)                                                \
+  X(btnnowindowerase, kDefineOnly)                                           \
+  X(ctrlalt, kDefineOnly)                                                    \
+  X(mode_ext, kDefineOnly)                                                   \
+  X(mode_kanade, kDefineOnly)                                                \
+  X(mode_saya, kDefineOnly)                                                  \
+  X(mode_wave_demo, kDefineOnly)                                             \
+  X(nodv, kDefineOnly)                                                       \
+  X(noteraseman, kDefineOnly)                                                \
+  X(useescspc, kDefineOnly)                                                  \
+  X(usewheel, kDefineOnly)                                                   \
+  X(windowback, kDefineOnly)                                                 \
+  /* Errors and debugging aids: debug/debug_commands.cpp */                  \
+  X(chkdbg, kDefineOnly)                                                     \
+  X(errorsave, kDefineOnly)                                                  \
+  X(testfunc, kAnywhere)                                                     \
+  /* Read flags, logs, global variables: persist/persist_commands.cpp */     \
+  X(filelog, kDefineOnly)                                                    \
+  X(globalon, kDefineOnly)                                                   \
+  X(kidokumode, kAnywhere)                                                   \
+  X(labellog, kDefineOnly)                                                   \
+  /* Start-up, reset, restart and quit: app/engine_commands.cpp */           \
+  X(definereset, kAnywhere)                                                  \
+  X(end, kAnywhere)                                                          \
+  X(reset, kAnywhere)                                                        \
+  /* Waits and read-flag skipping: text/wait_commands.cpp */                 \
+  X(kidokuskip, kDefineOnly)                                                 \
+  X(wait, kAnywhere)

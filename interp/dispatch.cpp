@@ -1,0 +1,51 @@
+#include "interp/dispatch.h"
+
+#include "app/engine.h"
+#include "debug/show_error.h"
+#include "interp/command_table.h"
+#include "interp/labels.h"
+
+namespace tavrel {
+namespace {
+
+// Names that are no command but begin with v, dv or mv are voice statements:
+// v001 plays voice\001.wav. They read no arguments; playing them comes with
+// the sound subsystem.
+bool IsVoiceStatement(std::string_view name) {
+  return name.starts_with('v') || name.starts_with("dv") || name.starts_with("mv");
+}
+
+}  // namespace
+
+void Dispatch(Engine& e, const Token& token, bool definePhase) {
+  if (e.flags.sysMenuResetRequest) {
+    ResetGame(e);
+    return;
+  }
+  if (e.debug.windowOpen) DebugStep(e, token.text);
+  std::string_view name = token.view();
+  uint32_t hash = token.hash;
+  if (name.starts_with('_')) {
+    // A leading '_' calls the built-in command even when a user command of
+    // the same name exists.
+    name.remove_prefix(1);
+    hash = NameHash(name);
+  } else if (e.userCommands.names.size() > 0 && e.userCommands.names.Find(name, hash) >= 0) {
+    if (e.stack.depth > kCallStackSize - 1) {
+      ShowErrorF(e, "スタックエラー", "defsub文のせいでスタックが溢れました。");
+    }
+    PushReturn(e, e.pos);
+    GotoLabel(e, name);
+    return;
+  }
+  const CommandEntry* command = FindCommand(name, hash);
+  if (command && (definePhase || command->phase == Phase::kAnywhere)) {
+    command->handler(e);
+    return;
+  }
+  if (IsVoiceStatement(name)) return;
+  std::string text(name);
+  ShowErrorF(e, "構文エラー", "不正な命令\"%s\"です。", text.c_str());
+}
+
+}  // namespace tavrel

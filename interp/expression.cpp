@@ -1,0 +1,173 @@
+#include "interp/expression.h"
+
+#include <cstdint>
+
+#include "app/engine.h"
+#include "debug/show_error.h"
+#include "interp/readers.h"
+
+namespace tavrel {
+namespace {
+
+constexpr uint8_t kValue = 0, kOperator = 1, kParen = 2;
+
+[[noreturn]] void FailMalformed(Engine& e) { ShowErrorF(e, "エラー", "式が間違っています"); }
+
+inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+// True when the bytes at p spell the word mod (any case) followed by a
+// space, tab or LF.
+bool IsModWord(const char* s, int32_t p) {
+  return (s[p] | 0x20) == 'm' && (s[p + 1] | 0x20) == 'o' && (s[p + 2] | 0x20) == 'd' &&
+         (s[p + 3] == ' ' || s[p + 3] == '\t' || s[p + 3] == '\n');
+}
+
+// Stage 1: cuts the expression at the ScriptPos into tokens, appended to the
+// token list.
+void Tokenise(Engine& e) {
+  std::vector<ExprToken>& tokens = e.expr.tokens;
+  const char* s = e.script.data();
+  int32_t depth = 0;
+  bool valueRead = false;
+  for (;;) {
+    while (IsBlank(s[e.pos])) ++e.pos;
+    char c = s[e.pos];
+    if (c == 0) return;
+    if (c == '(' || c == ')') {
+      depth += c == '(' ? 1 : -1;
+      tokens.push_back(ExprToken{0, c, kParen});
+      ++e.pos;
+      continue;
+    }
+    if (c == '*' || c == '+' || c == '/') {
+      if (!valueRead) FailMalformed(e);
+      tokens.push_back(ExprToken{0, c, kOperator});
+      valueRead = false;
+      ++e.pos;
+      continue;
+    }
+    if (c == '-') {
+      // A unary minus becomes 0 and a binary minus.
+      if (!valueRead) tokens.push_back(ExprToken{0, 0, kValue});
+      tokens.push_back(ExprToken{0, '-', kOperator});
+      valueRead = false;
+      ++e.pos;
+      continue;
+    }
+    if (IsModWord(s, e.pos)) {
+      if (!valueRead) FailMalformed(e);
+      tokens.push_back(ExprToken{0, '%', kOperator});
+      valueRead = false;
+      e.pos += 4;
+      continue;
+    }
+    if (valueRead) {
+      if (depth != 0) ShowErrorF(e, "エラー", "式のカッコの対応が間違っています");
+      return;
+    }
+    int32_t value = ReadNumberTerm(e);
+    e.expr.tokens.push_back(ExprToken{value, 0, kValue});
+    valueRead = true;
+  }
+}
+
+// Stage 2: the tokens from `first` on, in postfix order. '*', '/' and mod
+// wait in a multiplicative slot and '+' and '-' in an additive slot; each
+// parenthesised group has a fresh pair of slots.
+void ToPostfix(Engine& e, size_t first) {
+  ExprScratch& x = e.expr;
+  x.postfix.clear();
+  x.pendingOps.clear();
+  char add = 0, mul = 0;
+  auto out = [&](char op) { x.postfix.push_back(ExprToken{0, op, kOperator}); };
+  auto closeGroup = [&] {
+    if (add) out(add);
+    mul = x.pendingOps.back();
+    x.pendingOps.pop_back();
+    add = x.pendingOps.back();
+    x.pendingOps.pop_back();
+    if (mul) out(mul);
+  };
+  for (size_t i = first; i < x.tokens.size(); ++i) {
+    const ExprToken t = x.tokens[i];
+    if (t.kind == kValue) {
+      x.postfix.push_back(t);
+      if (mul) out(mul);
+    } else if (t.kind == kOperator) {
+      if (t.op == '+' || t.op == '-') {
+        if (add) out(add);
+        add = t.op;
+        mul = 0;
+      } else {
+        mul = t.op;
+      }
+    } else if (t.op == '(') {
+      x.pendingOps.push_back(add);
+      x.pendingOps.push_back(mul);
+      add = mul = 0;
+    } else {
+      if (x.pendingOps.empty()) FailMalformed(e);
+      closeGroup();
+    }
+  }
+  // A group still open when the expression ended at the end of the script
+  // runs to the end of the list.
+  while (!x.pendingOps.empty()) closeGroup();
+  if (add) out(add);
+}
+
+int32_t Apply(Engine& e, char op, int32_t a, int32_t b) {
+  uint32_t ua = static_cast<uint32_t>(a), ub = static_cast<uint32_t>(b);
+  switch (op) {
+    case '+': return static_cast<int32_t>(ua + ub);
+    case '-': return static_cast<int32_t>(ua - ub);
+    case '*': return static_cast<int32_t>(ua * ub);
+    case '/':
+      if (b == 0) ShowErrorF(e, "０除算エラー", "０で除算しました。");
+      if (b == -1) return static_cast<int32_t>(0u - ua);  // INT_MIN / -1 wraps
+      return a / b;
+    default:
+      if (b == 0) ShowErrorF(e, "０除算エラー", "０で剰余演算しました。");
+      if (b == -1) return 0;
+      return a % b;
+  }
+}
+
+// Stage 3: evaluates the postfix list with a value stack.
+int32_t Evaluate(Engine& e) {
+  ExprScratch& x = e.expr;
+  x.values.clear();
+  for (const ExprToken& t : x.postfix) {
+    if (t.kind == kValue) {
+      x.values.push_back(t.value);
+      continue;
+    }
+    if (x.values.size() < 2) FailMalformed(e);
+    int32_t b = x.values.back();
+    x.values.pop_back();
+    int32_t a = x.values.back();
+    x.values.back() = Apply(e, t.op, a, b);
+  }
+  if (x.values.size() != 1) FailMalformed(e);
+  return x.values.back();
+}
+
+}  // namespace
+
+int32_t ReadExpression(Engine& e) {
+  ReaderDepthGuard guard(e);
+  std::vector<ExprToken>& tokens = e.expr.tokens;
+  const size_t first = tokens.size();
+  Tokenise(e);
+  int32_t result;
+  if (tokens.size() == first + 1 && tokens[first].kind == kValue) {
+    result = tokens[first].value;  // a single term needs no conversion
+  } else {
+    ToPostfix(e, first);
+    result = Evaluate(e);
+  }
+  tokens.resize(first);
+  return result;
+}
+
+}  // namespace tavrel

@@ -1,0 +1,32 @@
+#pragma once
+// The LabelTable: every '*name' that starts a line, indexed once after the
+// ScriptImage is loaded, so that a jump is a table look-up.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "interp/name_table.h"
+
+namespace tavrel {
+
+struct Engine;
+
+constexpr int32_t kMaxLabels = 10000;
+
+struct Label {
+  int32_t position;
+  std::string name;  // lower case, without '*'
+};
+
+struct LabelTable {
+  std::vector<Label> entries;  // script order
+  NameTable index;             // name -> entry
+};
+
+void BuildLabelTable(Engine& e);
+// Jumps to the label (any case) and logs it; a missing label is fatal.
+void GotoLabel(Engine& e, std::string_view name);
+bool LabelExists(const Engine& e, std::string_view name);
+
+}  // namespace tavrel

@@ -1,0 +1,152 @@
+#include "interp/script_image.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "app/engine.h"
+#include "debug/show_error.h"
+#include "interp/container_keys.h"
+#include "platform/files/file_io.h"
+
+namespace tavrel {
+namespace {
+
+constexpr int64_t kMaxScriptBytes = int64_t{1} << 30;
+
+// Reads a script file as a text stream of the original platform delivers
+// it: CR LF pairs arrive as one LF, and a Ctrl-Z byte ends the file.
+bool AppendTextFile(const std::string& path, std::vector<char>& out) {
+  std::string raw;
+  if (!ReadWholeFile(path, &raw)) return false;
+  for (size_t i = 0; i < raw.size(); ++i) {
+    char c = raw[i];
+    if (c == 0x1A) break;
+    if (c == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') continue;
+    out.push_back(c);
+  }
+  return true;
+}
+
+void LoadContainer(Engine& e, const std::string& name, uint8_t key) {
+  ScriptImage& img = e.script;
+  img.fromTextFiles = false;
+  for (int i = 0; i < kScriptFileCount - 1; ++i) img.fileEnds[i] = 0;
+  img.fileEnds[kScriptFileCount - 1] = 0xFFFFFF;
+  std::string raw;
+  std::optional<std::string> path = e.folders.game.Find(name);
+  if (!path || !ReadWholeFile(*path, &raw)) return;  // the image stays empty
+  if (static_cast<int64_t>(raw.size()) > kMaxScriptBytes) {
+    ShowErrorF(e, "ロードエラー", "スクリプトが大きすぎます。");
+  }
+  img.bytes.reserve(raw.size() + 5);
+  for (char c : raw) img.bytes.push_back(static_cast<char>(static_cast<uint8_t>(c) ^ key));
+  img.bytes.push_back('\n');
+}
+
+void LoadTextFiles(Engine& e) {
+  ScriptImage& img = e.script;
+  // Sizing pass: the image is allocated once and keeps its address.
+  int64_t total = 0;
+  for (int i = 0; i < kScriptFileCount; ++i) {
+    if (auto p = e.folders.game.Find(std::to_string(i) + ".txt")) total += std::max<int64_t>(0, FileSizeOf(*p));
+    if (i < 10) {
+      if (auto p = e.folders.game.Find("0" + std::to_string(i) + ".txt")) total += std::max<int64_t>(0, FileSizeOf(*p));
+    }
+  }
+  if (total > kMaxScriptBytes) ShowErrorF(e, "ロードエラー", "スクリプトが大きすぎます。");
+  img.bytes.reserve(static_cast<size_t>(total) + 110);
+  img.fromTextFiles = true;
+  for (int i = 0; i < kScriptFileCount; ++i) {
+    // 5.txt wins over 05.txt.
+    bool read = false;
+    if (auto p = e.folders.game.Find(std::to_string(i) + ".txt")) read = AppendTextFile(*p, img.bytes);
+    if (!read && i < 10) {
+      if (auto p = e.folders.game.Find("0" + std::to_string(i) + ".txt")) AppendTextFile(*p, img.bytes);
+    }
+    img.fileEnds[i] = static_cast<int32_t>(img.bytes.size());
+    img.bytes.push_back('\n');
+  }
+}
+
+bool StartsWith(const ScriptImage& img, int32_t offset, std::string_view s) {
+  if (offset + static_cast<int64_t>(s.size()) > img.length) return false;
+  return std::string_view(img.data() + offset, s.size()) == s;
+}
+
+// The number at offset as the C library reads a decimal long: blanks, an
+// optional sign, digits; 0 when there are none. Clamped to 32 bits as the
+// original's long was.
+int64_t DecimalAt(const ScriptImage& img, int32_t offset) {
+  if (offset >= img.length) return 0;
+  long long v = std::strtoll(img.data() + offset, nullptr, 10);
+  if (v > INT32_MAX) v = INT32_MAX;
+  if (v < INT32_MIN) v = INT32_MIN;
+  return v;
+}
+
+void ApplyFirstLineOptions(Engine& e) {
+  const ScriptImage& img = e.script;
+  int w = 640, h = 480;
+  if (StartsWith(img, 0, ";mode800")) {
+    w = 800, h = 600;
+  } else if (StartsWith(img, 0, ";mode400")) {
+    w = 400, h = 300;
+  } else if (StartsWith(img, 0, ";mode320")) {
+    w = 320, h = 240;
+  }
+  bool modeRecognised = w != 640;
+  e.app.screenWidth = w;
+  e.app.screenHeight = h;
+  if (modeRecognised) e.video().SetClientSize(w, h);
+
+  // A border outside the store means "all variables global" (below 0) or
+  // "none global" (above 4,096).
+  auto setBorder = [&](int64_t v) {
+    e.vars.globalBorder = static_cast<int32_t>(std::clamp<int64_t>(v, 0, kVarCount));
+  };
+  if (StartsWith(img, 0, ";value")) {
+    setBorder(DecimalAt(img, 6));
+  } else if (modeRecognised && StartsWith(img, 8, ",value")) {
+    setBorder(DecimalAt(img, 14));
+  }
+}
+
+}  // namespace
+
+void LoadScriptImage(Engine& e) {
+  ScriptImage& img = e.script;
+  img.bytes.clear();
+  img.bytes.shrink_to_fit();
+  img.length = 0;
+  img.fromTextFiles = false;
+  PathResolver& game = e.folders.game;
+  bool numbered = game.FileExists("0.txt") || game.FileExists("00.txt");
+  if (!numbered && game.FileExists("tavrmain.zat")) {
+    LoadContainer(e, "tavrmain.zat", kZatContainerKey);
+  } else if (!numbered && game.FileExists("tavrmain.dat")) {
+    LoadContainer(e, "tavrmain.dat", kDatContainerKey);
+  } else {
+    LoadTextFiles(e);
+  }
+  img.length = static_cast<int32_t>(img.bytes.size());
+  img.bytes.push_back('\0');
+  e.vars.globalBorder = 200;
+  ApplyFirstLineOptions(e);
+}
+
+ScriptLocationInfo ScriptLocation(const ScriptImage& img, int32_t pos) {
+  int32_t f = 0, n = 0, b = 0;
+  if (pos > img.length) pos = img.length;
+  const char* s = img.data();
+  for (int32_t p = 0; p < pos; ++p) {
+    if (p > img.fileEnds[f] && f < kScriptFileCount - 1) {
+      ++f;
+      b = n;
+    }
+    if (s[p] == '\n') ++n;
+  }
+  return ScriptLocationInfo{f, n - b + 1};
+}
+
+}  // namespace tavrel

@@ -1,0 +1,250 @@
+#include "interp/script_loop.h"
+
+#include <cstring>
+
+#include "app/engine.h"
+#include "debug/show_error.h"
+#include "interp/dispatch.h"
+#include "interp/labels.h"
+#include "interp/readers.h"
+#include "platform/text_encoding.h"
+#include "text/print_text.h"
+
+namespace tavrel {
+namespace {
+
+constexpr unsigned char kZenkakkoLead = 0x81, kZenkakkoOpen = 0x79, kZenkakkoClose = 0x7A;
+
+inline bool StartsCommand(char c) {
+  char l = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+  return (l >= 'a' && l <= 'z') || l == '_';
+}
+
+// Calls the pretextgosub routine for the text or tag at the ScriptPos.
+void CallPretextRoutine(Engine& e) {
+  PushReturn(e, e.pos);
+  GotoLabel(e, e.hooks.pretextLabel);
+  // The save-point flag is cleared here once saving exists.
+}
+
+// 【…】 at the ScriptPos becomes [[…]] in the image itself, so that a second
+// visit sees the rewritten form. Without a closing 】 only the opening pair
+// is rewritten.
+void RewriteZenkakko(Engine& e) {
+  char* s = e.script.data();
+  s[e.pos] = '[';
+  s[e.pos + 1] = '[';
+  for (int32_t p = e.pos + 2; s[p] != 0 && s[p + 1] != 0; ++p) {
+    if (static_cast<unsigned char>(s[p]) == kZenkakkoLead &&
+        static_cast<unsigned char>(s[p + 1]) == kZenkakkoClose) {
+      s[p] = ']';
+      s[p + 1] = ']';
+      break;
+    }
+  }
+}
+
+// Builds the TextChunks of the text statement at the ScriptPos and prints
+// them. A line longer than a TextChunk holds is printed as several chunks;
+// each but the last ends with '/', which ends a line without a line break,
+// so the text still reads as one line.
+class TextStatement {
+ public:
+  explicit TextStatement(Engine& e) : e_(e) {}
+
+  void Run() {
+    const char* s = e_.script.data();
+    for (;;) {
+      unsigned char c = static_cast<unsigned char>(s[e_.pos]);
+      if (c == 0 || c == '\n') {
+        AppendLineEndMarks();
+        Flush();
+        return;
+      }
+      if (IsSjisLead(c)) {
+        int len = s[e_.pos + 1] == 0 ? 1 : 2;
+        if (!Fits(len)) Split();
+        Append(s + e_.pos, len);
+        e_.pos += len;
+        continue;
+      }
+      if ((c == '@' || c == '\\') && e_.hooks.textGosubOn) {
+        if (!Fits(1)) Split();
+        Append(s + e_.pos, 1);
+        ++e_.pos;
+        Flush();
+        return;
+      }
+      if (c == '$') {
+        StrBuf value;
+        ReadString(e_, value);
+        if (!Fits(value.length)) Split();
+        Append(value.text, value.length);
+        continue;
+      }
+      if ((c == '%' || c == '?') && !(e_.pos >= 2 && s[e_.pos - 2] == '!')) {
+        char digits[24];
+        int len = FullWidthNumber(ReadNumberTerm(e_), digits);
+        if (!Fits(len)) Split();
+        Append(digits, len);
+        continue;
+      }
+      if (!Fits(1)) Split();
+      Append(s + e_.pos, 1);
+      if (c == '(') ++rubyDepth_;
+      if (c == ')' && rubyDepth_ > 0) --rubyDepth_;
+      ++e_.pos;
+    }
+  }
+
+ private:
+  // Room is kept for the two wait marks of linepage / linepage2, and for the
+  // '/' of a split.
+  static constexpr int kContentMax = kTextChunkMax - 2;
+
+  bool Fits(int len) const { return length_ + len <= kContentMax; }
+  void Append(const char* p, int len) {
+    std::memcpy(chunk_ + length_, p, static_cast<size_t>(len));
+    length_ += len;
+  }
+  void Split() {
+    if (rubyDepth_ == 0) chunk_[length_++] = '/';
+    Flush();
+  }
+  void Flush() {
+    PrintTextLine(e_, std::string_view(chunk_, static_cast<size_t>(length_)));
+    length_ = 0;
+  }
+  void AppendLineEndMarks() {
+    if (e_.text.linePage) chunk_[length_++] = '\\';
+    if (e_.text.linePage2) {
+      chunk_[length_++] = e_.text.curRow < e_.text.rows - e_.text.pageMargin ? '@' : '\\';
+    }
+  }
+  // The value in full-width digits: "－" for a negative value, then "０" …
+  // "９" without leading zeros.
+  static int FullWidthNumber(int32_t value, char* out) {
+    int n = 0;
+    uint32_t magnitude = static_cast<uint32_t>(value);
+    if (value < 0) {
+      out[n++] = static_cast<char>(0x81);
+      out[n++] = static_cast<char>(0x7C);
+      magnitude = 0u - magnitude;
+    }
+    char digits[10];
+    int count = 0;
+    do {
+      digits[count++] = static_cast<char>(magnitude % 10);
+      magnitude /= 10;
+    } while (magnitude != 0);
+    while (count > 0) {
+      out[n++] = static_cast<char>(0x82);
+      out[n++] = static_cast<char>(0x4F + digits[--count]);
+    }
+    return n;
+  }
+
+  Engine& e_;
+  char chunk_[kTextChunkMax + 1];
+  int length_ = 0;
+  int rubyDepth_ = 0;
+};
+
+// Runs one statement; true when the loop is to return (the define phase is
+// over or the player quit).
+bool RunStatement(Engine& e, bool definePhase, bool& pretextCalled) {
+  if (e.flags.menuResetRequest) {
+    ResetGame(e);
+    e.flags.menuResetRequest = false;
+  }
+  if (e.traps.kind == 1 ? !e.traps.timerLabel.empty() : !e.traps.clickLabel.empty()) PollTraps(e);
+  if (e.statementsLeft >= 0 && e.statementsLeft-- == 0) e.stopCode.store(kExitTimeout);
+  if (e.stopCode.load(std::memory_order_relaxed) != 0) CheckStopRequest(e);
+  // Save points are taken here (game phase, text window empty) once saving
+  // exists.
+  ReadFlags& flags = e.persist.readFlags;
+  if (flags.Exists()) {
+    if (e.persist.kidokuMode && !flags.IsRead(e.pos)) e.wait.skipMode = false;
+    flags.MarkRead(e.pos);
+  }
+
+  char* s = e.script.data();
+  const unsigned char c = static_cast<unsigned char>(s[e.pos]);
+  switch (c) {
+    case 0:
+      ShowErrorF(e, "スクリプトエラー", "ファイルの終端に達しました。");
+    case ' ':
+    case '\t':
+    case '\n':
+    case ':':
+    case '~':
+      ++e.pos;
+      return false;
+    case ';': {
+      const char* lf = static_cast<const char*>(std::memchr(s + e.pos, '\n', static_cast<size_t>(e.script.length - e.pos)));
+      e.pos = lf ? static_cast<int32_t>(lf - s) : e.script.length;
+      return false;
+    }
+    case '*': {
+      StrBuf name;
+      ReadLabel(e, name);
+      LogAdd(e.persist.labelLog, name.view());
+      return false;
+    }
+    default:
+      break;
+  }
+  if (e.hooks.pretextOn) {
+    bool bracket = c == '[';
+    bool zenkakko = c == kZenkakkoLead && static_cast<unsigned char>(s[e.pos + 1]) == kZenkakkoOpen &&
+                    e.text.zenkakko;
+    if (zenkakko) RewriteZenkakko(e);
+    if (bracket || zenkakko) {
+      if (s[e.pos + 1] == '[') ++e.pos;
+      CallPretextRoutine(e);
+      pretextCalled = true;
+      return false;
+    }
+  }
+  if (StartsCommand(static_cast<char>(c))) {
+    Token name;
+    ReadToken(e, name);
+    Dispatch(e, name, definePhase);
+    if (e.debug.windowOpen && e.debug.stepMode) {
+      MessageBoxSjis(e, Utf8ToSjis("ステップ実行"), Utf8ToSjis("ステップ実行中"), BoxButtons::kOk,
+                     BoxIcon::kNone, false);
+    }
+    if (definePhase && e.flags.defineDone) return true;
+    return e.flags.quit;
+  }
+  // Text.
+  if (!pretextCalled && e.hooks.pretextOn && (e.pos == 0 || s[e.pos - 1] == '\n' || s[e.pos - 1] == '\r')) {
+    CallPretextRoutine(e);
+    pretextCalled = true;
+    return false;
+  }
+  if (definePhase) ShowErrorF(e, "定義ブロックエラー", "*defineブロックには、表示文はおけません。");
+  TextStatement(e).Run();
+  if (e.flags.sysMenuResetRequest) ResetGame(e);
+  pretextCalled = false;
+  return false;
+}
+
+}  // namespace
+
+void ScriptLoop(Engine& e, bool definePhase) {
+  e.flags.definePhase = definePhase;
+  if (definePhase) {
+    GotoLabel(e, "define");
+    e.traps.clickLabel.clear();
+    e.flags.defineDone = false;
+  }
+  SkipBlanks(e);
+  if (e.flags.defineReset) return;
+  bool pretextCalled = false;
+  while (!RunStatement(e, definePhase, pretextCalled)) {
+    if (e.flags.defineReset) return;
+  }
+}
+
+}  // namespace tavrel

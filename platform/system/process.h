@@ -1,0 +1,23 @@
+#pragma once
+// Starting other programs. Programs are always started from an argument
+// vector with posix_spawn, never through a shell.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavrel {
+
+// Splits a command line into arguments: blanks separate them, double quotes
+// group, and a backslash escapes a double quote, as command lines are
+// conventionally parsed on the platform the scripts come from.
+std::vector<std::string> SplitCommandLine(std::string_view commandLine);
+
+// Starts the program (argv[0] is looked up on PATH when it has no slash).
+// Returns its process id, or -1 when it could not be started.
+int StartProgram(const std::vector<std::string>& argv);
+// True while the started process has not exited; reaps it once it has.
+bool IsProgramRunning(int pid);
+// Opens a document, folder or URL with the desktop's default handler.
+void OpenWithDesktop(const std::string& target);
+
+}  // namespace tavrel

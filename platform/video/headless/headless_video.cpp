@@ -1,0 +1,32 @@
+#include "platform/video/headless/headless_video.h"
+
+namespace tavrel {
+namespace {
+
+class HeadlessVideo final : public VideoDriver {
+ public:
+  explicit HeadlessVideo(Clock& clock) : clock_(clock) {}
+  bool CreateMainWindow(int, int, std::string*) override { return true; }
+  void SetClientSize(int, int) override {}
+  void SetVisible(bool) override {}
+  void SetTitle(std::string_view) override {}
+  void Minimize() override {}
+  void Present(const uint8_t*, int, int, int) override {}
+  bool PollEvent(Message*) override { return false; }
+  void WaitForEvent(uint32_t timeoutMs) override { clock_.SleepMs(timeoutMs); }
+  // The headless game window counts as the foreground window.
+  bool HasFocus() override { return true; }
+  int DisplayBitsPerPixel() override { return 32; }
+  void* NativeWindowHandle() override { return nullptr; }
+
+ private:
+  Clock& clock_;
+};
+
+}  // namespace
+
+std::unique_ptr<VideoDriver> MakeHeadlessVideo(Clock& clock) {
+  return std::make_unique<HeadlessVideo>(clock);
+}
+
+}  // namespace tavrel

@@ -1,0 +1,20 @@
+#pragma once
+#include <memory>
+
+#include "platform/clock/clock.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/video/video.h"
+
+namespace tavrel {
+
+// A real window through SDL2: the game screen is uploaded to a streaming
+// texture and presented with vsync; the window may be enlarged, and the game
+// is then scaled with its aspect kept. Null (with *error set) when SDL's video
+// cannot start.
+std::unique_ptr<VideoDriver> MakeSdlVideo(Clock& clock, std::string* error);
+
+// Message boxes through SDL_ShowMessageBox, over the window of `video` (an SDL
+// video driver) when they are owned by it.
+std::unique_ptr<Dialogs> MakeSdlDialogs(VideoDriver& video);
+
+}  // namespace tavrel

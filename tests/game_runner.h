@@ -1,0 +1,58 @@
+#pragma once
+// Small games for tests: a temporary game folder, scripts written in UTF-8
+// in the test and stored as Shift-JIS, and runs of the engine, in-process
+// (headless, virtual time) or as the tavrel program.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/engine.h"
+
+namespace tavrel::test {
+
+struct GameRun {
+  int exitCode = -1;
+  std::string errors;      // what the engine wrote to its error stream (UTF-8)
+  std::string transcript;  // the transcript (UTF-8), one TextChunk a line
+  std::unique_ptr<Engine> engine;  // the engine after the run, for inspection
+};
+
+class TestGame {
+ public:
+  TestGame();
+  ~TestGame();
+  TestGame(const TestGame&) = delete;
+  TestGame& operator=(const TestGame&) = delete;
+
+  const std::string& dir() const { return dir_; }
+  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+
+  // Writes a script file: UTF-8 converted to Shift-JIS.
+  void Script(const std::string& utf8, const std::string& file = "0.txt");
+  // Writes a file as raw bytes.
+  void Write(const std::string& name, const std::string& bytes);
+  std::string Read(const std::string& name) const;
+  bool Exists(const std::string& name) const;
+
+  // Runs the game in-process, headless and in virtual time. `input` is the
+  // text of a --input file.
+  GameRun Run(EngineOptions options = {}, const std::string& input = "");
+  // Runs the tavrel program on the game with extra arguments.
+  GameRun RunProgram(const std::vector<std::string>& args);
+
+ private:
+  std::string dir_;
+};
+
+// A whole script: `define` lines, then `game`, then *start and `start` lines.
+std::string Game(const std::string& define, const std::string& start);
+
+// The numeric / string global variable n from gloval.sav bytes, read with
+// the default border of 200.
+int32_t GlobalNumber(const std::string& gloval, int n, int border = 200);
+std::string GlobalString(const std::string& gloval, int n, int border = 200);
+
+// UTF-8 <-> Shift-JIS, for expectations.
+std::string Sjis(const std::string& utf8);
+
+}  // namespace tavrel::test

@@ -1,0 +1,48 @@
+#pragma once
+// State of the text window and of text output that the script core reads and
+// writes: the text cursor, the line and page modes, the textgosub hand-over
+// and the font faces. Drawing comes with the text window itself.
+#include <cstdint>
+#include <string>
+
+namespace tavrel {
+
+struct TextState {
+  int32_t curCol = 0;  // CurCol: the text cursor's column
+  int32_t curRow = 0;  // CurRow: its row; both 0 means the window is empty
+  int32_t rows = 16;   // rows of the text window
+
+  bool linePage = false;   // LinePage: a page wait after every text line
+  bool linePage2 = false;  // LinePage2: a click or page wait after every line
+  int32_t pageMargin = 0;  // PageMargin of linepage2 and clickstr
+
+  bool zenkakko = false;  // 【…】 at a line start read as [[…]]
+
+  bool inTextGosub = false;        // InTextGosub: a textgosub routine runs
+  int32_t textGosubWaitKind = 0;   // TextGosubWaitKind: 0 click wait, 1 page wait
+  bool textEndedAtLineEnd = false; // TextEndedAtLineEnd
+
+  std::string defaultFontFace;  // DefaultFontFace (Shift-JIS)
+  std::string setFontFace;      // SetFontFace
+  std::string fontFace;         // FontFace
+};
+
+// The default face name, "ＭＳ ゴシック", in Shift-JIS.
+const std::string& DefaultFontFaceName();
+
+// State of the click waits and of skip and auto modes.
+struct WaitState {
+  bool skipMode = false;          // SkipMode
+  bool autoMode = false;          // AutoMode
+  bool autoModeAvailable = false; // AutoModeAvailable (automode, mode_ext)
+  int32_t autoModeTime = 1000;    // AutoModeTime
+  bool autoClick = false;         // AutoClick
+  int32_t autoClickTime = 0;      // AutoClickTime
+  // Set when a right-click routine broke into a click or page wait; the
+  // routine's return prints the wait again.
+  bool waitBroken = false;
+  int32_t lastWaitKind = -1;  // LastWaitKind: 0 click wait, 1 page wait
+  int32_t rmenuMode = 0;      // RMenuMode: 0 right click hides the text window
+};
+
+}  // namespace tavrel
