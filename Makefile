@@ -1,0 +1,54 @@
+# Tavrel: make deps | build | test | demo | bench | fuzz
+BUILD ?= build
+ASAN ?= build-asan
+JOBS ?= $(shell nproc)
+FUZZ_SECONDS ?= 180
+
+# Every Debian package the build, the tests, the benchmarks and the fuzzers
+# need.
+PACKAGES = cmake ninja-build g++ clang libclang-rt-14-dev pkg-config \
+  libsdl2-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev \
+  python3 lua5.4 xvfb xauth
+
+.PHONY: all deps build asan test demo bench fuzz clean
+
+all: build
+
+deps:
+	@missing=$$(for p in $(PACKAGES); do \
+	  dpkg-query -W -f='$${Status}\n' $$p 2>/dev/null | grep -q '^install ok installed' || echo $$p; \
+	done); \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing:" $$missing; \
+	  if [ "$$(id -u)" = 0 ]; then sudo=; else sudo=sudo; fi; \
+	  $$sudo env DEBIAN_FRONTEND=noninteractive apt-get update -q && \
+	  $$sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $$missing; \
+	fi
+
+build:
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(BUILD) -j $(JOBS)
+
+# The same engine and tests built with clang, AddressSanitizer and
+# UndefinedBehaviorSanitizer, with the fuzz targets.
+asan:
+	CC=clang CXX=clang++ cmake -S . -B $(ASAN) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DTAVREL_SANITIZE=ON -DTAVREL_FUZZ=ON -DTAVREL_BENCH=OFF
+	cmake --build $(ASAN) -j $(JOBS)
+
+test: deps build asan
+	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	ctest --test-dir $(ASAN) --output-on-failure -j $(JOBS)
+
+demo: deps build
+	$(BUILD)/tavrel --save-dir $(BUILD)/demo-save examples/demo
+
+bench: deps build
+	cmake --build $(BUILD) --target tavrel_bench
+	$(BUILD)/bench/tavrel_bench
+
+fuzz: deps asan
+	fuzz/run.sh $(ASAN) $(FUZZ_SECONDS)
+
+clean:
+	rm -rf $(BUILD) $(ASAN)
