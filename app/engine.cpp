@@ -46,18 +46,21 @@ std::string ChooseSaveFolder(const EngineOptions& o, const std::string& gameDir)
 }
 
 // config.txt: a line beginning with "cdfadeoff" sets CdFadeOff; nothing
-// else is recognised.
+// else is recognised. Lines are taken 255 bytes at a time, as the original
+// read them into a 256-byte buffer: the rest of a longer line counts as a
+// line of its own.
 void ReadConfigTxt(Engine& e) {
+  constexpr size_t kLineMax = 255;
   std::optional<std::string> path = e.folders.game.Find("config.txt");
   std::string content;
   if (!path || !ReadWholeFile(*path, &content)) return;
   size_t start = 0;
   while (start < content.size()) {
     size_t lf = content.find('\n', start);
-    std::string_view line(content.data() + start, (lf == std::string::npos ? content.size() : lf) - start);
-    if (line.substr(0, 255).starts_with("cdfadeoff")) e.app.cdFadeOff = true;
-    if (lf == std::string::npos) break;
-    start = lf + 1;
+    size_t end = lf == std::string::npos ? content.size() : lf + 1;
+    if (end - start > kLineMax) end = start + kLineMax;
+    if (std::string_view(content.data() + start, end - start).starts_with("cdfadeoff")) e.app.cdFadeOff = true;
+    start = end;
   }
 }
 
@@ -126,8 +129,8 @@ void StartEngine(Engine& e) {
   e.text.defaultFontFace = DefaultFontFaceName();
   e.wait = WaitState{};
   e.switches = OptionSwitches{};
-  e.debug.errorSave = false;
-  e.persist.fileLogOn = e.persist.labelLogOn = e.persist.globalOn = false;
+  // errorsave, filelog, labellog and globalon are never cleared: a restart
+  // keeps them even when its define block does not give them again.
   e.app.cdTrack = -1;
   e.app.versionLine = "Tavrel Version 2.49";
   e.app.creditLine = "Copyright (C) the Tavrel developers";

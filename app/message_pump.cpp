@@ -17,39 +17,19 @@ bool IsPlayerInput(MsgKind k) {
 }
 
 // Every message enters the queue here, whether it came from the window
-// system or from scripted input. Key and pointer state are recorded as the
-// message arrives, as the asynchronous key state of the original platform
-// follows the keyboard rather than the queue.
+// system or from scripted input. The pointer is recorded as the message
+// arrives, as the original platform's cursor position follows the mouse
+// rather than the queue; key state changes when the window procedure takes
+// the key message (see there).
 void Enqueue(Engine& e, const Message& m) {
-  InputState& in = e.input;
   switch (m.kind) {
-    case MsgKind::kKeyDown:
-    case MsgKind::kKeyUp: {
-      bool down = m.kind == MsgKind::kKeyDown;
-      int key = m.code & 0xFF;
-      in.keyDown[key] = down;
-      int generic = GenericKeyOf(key);
-      if (generic != key) {
-        // The side-independent key is held while either side is.
-        bool either = false;
-        for (int k : {vk::kLControl, vk::kRControl, vk::kLShift, vk::kRShift, vk::kLMenu, vk::kRMenu}) {
-          if (GenericKeyOf(k) == generic) either = either || in.keyDown[k];
-        }
-        in.keyDown[generic] = either;
-      }
-      break;
-    }
     case MsgKind::kMouseMove:
     case MsgKind::kLButtonDown:
     case MsgKind::kLButtonUp:
     case MsgKind::kRButtonDown:
     case MsgKind::kRButtonUp:
-      in.mouseX = m.x;
-      in.mouseY = m.y;
-      break;
-    case MsgKind::kFocus:
-      in.focused = m.code != 0;
-      if (!in.focused) std::fill(std::begin(in.keyDown), std::end(in.keyDown), false);
+      e.input.mouseX = m.x;
+      e.input.mouseY = m.y;
       break;
     default:
       break;

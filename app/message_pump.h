@@ -48,7 +48,8 @@ void WaitForMessage(Engine& e, uint32_t deadline);
 void PostMessage(Engine& e, const Message& m);
 // Removes the first queued message of that kind; true when there was one.
 bool TakeQueuedMessage(Engine& e, MsgKind kind);
-// Drops every queued message of that kind.
+// Drops every queued message of that kind. Key messages are never to be
+// dropped: held keys change only as the window procedure takes them.
 void DiscardQueuedMessages(Engine& e, MsgKind kind);
 
 void StartMaintenanceTimer(Engine& e);

@@ -1,6 +1,10 @@
 #include "app/window_proc.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "app/engine.h"
+#include "debug/debug_state.h"
 #include "debug/show_error.h"
 #include "platform/text_encoding.h"
 
@@ -51,16 +55,43 @@ void HandleCommand(Engine& e, int id) {
   }
 }
 
+// Held keys follow the key messages as the window procedure takes them. A
+// press and its release that arrive together (scripted input delivers a
+// `key` at one instant) are then still seen held in between by a wait that
+// pumps one message at a time, as a real key press lasts a while.
+void RecordKey(Engine& e, int virtualKey, bool down) {
+  InputState& in = e.input;
+  int key = virtualKey & 0xFF;
+  in.keyDown[key] = down;
+  int generic = GenericKeyOf(key);
+  if (generic == key) return;
+  // The side-independent key is held while either side is.
+  bool either = false;
+  for (int k : {vk::kLControl, vk::kRControl, vk::kLShift, vk::kRShift, vk::kLMenu, vk::kRMenu}) {
+    if (GenericKeyOf(k) == generic) either = either || in.keyDown[k];
+  }
+  in.keyDown[generic] = either;
+}
+
+void RecordFocus(Engine& e, bool focused) {
+  e.input.focused = focused;
+  if (!focused) std::fill(std::begin(e.input.keyDown), std::end(e.input.keyDown), false);
+}
+
 void HandleCharacter(Engine& e, int c) {
   e.input.lastChar = c;
   e.wait.skipMode = false;
   if (c == 'n') PostMessage(e, Message{MsgKind::kCommand, 0, 0, kCmdSkipToChoice});
   if (c == ' ' || c == 13) e.input.leftClick = true;
+  // The debug window by key only for scripts read from text files: a
+  // shipped (container) game does not show its script.
+  if (c == 'd' && e.script.fromTextFiles) OpenDebugWindow(e);
 }
 
 }  // namespace
 
 void WindowProc(Engine& e, const Message& m) {
+  e.input.lastMessage = m.kind;
   switch (m.kind) {
     case MsgKind::kLButtonDown:
     case MsgKind::kRButtonDown:
@@ -97,10 +128,14 @@ void WindowProc(Engine& e, const Message& m) {
     case MsgKind::kPaint:
       PresentScreen(e);
       break;
-    case MsgKind::kMouseMove:
     case MsgKind::kKeyDown:
     case MsgKind::kKeyUp:
+      RecordKey(e, m.code, m.kind == MsgKind::kKeyDown);
+      break;
     case MsgKind::kFocus:
+      RecordFocus(e, m.code != 0);
+      break;
+    case MsgKind::kMouseMove:
       break;
   }
 }

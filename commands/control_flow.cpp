@@ -221,9 +221,11 @@ void Cmd_return(Engine& e) {
 
 void Cmd_noreturn(Engine& e) {
   CallStack& s = e.stack;
-  if (s.depth == 0) ShowErrorF(e, "スタックエラー", "noreturnとgosub文が正しく対応していません。");
   DropLoopFrames(s);
-  if (s.depth > 0) --s.depth;
+  if (s.depth == 0 || s.entries[s.depth - 1] <= 0) {
+    ShowErrorF(e, "スタックエラー", "noreturnとgosub文が正しく対応していません。");
+  }
+  --s.depth;
 }
 
 void Cmd_defsub(Engine& e) {
@@ -446,9 +448,13 @@ void Cmd_gettag(Engine& e) {
       if (!exhausted) {
         tag = AtPosition(e, tag, [&] {
           SkipBlanks(e);
+          // The whole item is consumed; a string variable keeps at most
+          // its first 255 bytes.
+          bool full = false;
           while (s[e.pos] != '/' && s[e.pos] != ']' && s[e.pos] != 0) {
             int len = IsSjisLead(s[e.pos]) && s[e.pos + 1] != 0 ? 2 : 1;
-            out.append(s + e.pos, static_cast<size_t>(len));
+            full = full || out.size() + static_cast<size_t>(len) >= kStringBufSize;
+            if (!full) out.append(s + e.pos, static_cast<size_t>(len));
             e.pos += len;
           }
         });

@@ -110,7 +110,9 @@ void Cmd_getini(Engine& e) {
 
 // getreg $N, key path, value name: the user's registry is the file
 // tavrel/registry.ini in the user's configuration folder (UTF-8), with a
-// section for each key path and a key for each value name.
+// section for each key path and a key for each value name. The value is
+// read into 256 bytes with its NUL; a longer value cannot be read and gives
+// the empty string, as a registry read into a too small buffer fails.
 void Cmd_getreg(Engine& e) {
   int32_t n = ReadVarTarget(e, '$', "構文エラー", "getregの第一引数は文字変数です。", true);
   StrBuf keyPath, valueName;
@@ -120,12 +122,14 @@ void Cmd_getreg(Engine& e) {
   ReadString(e, valueName);
   std::string content, value;
   if (ReadWholeFile(UserConfigFolder() + "/tavrel/registry.ini", &content)) {
-    std::optional<std::string> found = IniLookup(content, SjisToUtf8(keyPath.view()), SjisToUtf8(valueName.view()));
+    // Some editors start a UTF-8 file with a byte order mark.
+    if (content.starts_with("\xEF\xBB\xBF")) content.erase(0, 3);
+    std::optional<std::string> found = IniLookup(content, SjisToUtf8(keyPath.view()), SjisToUtf8(valueName.view()),
+                                                  IniEncoding::kUtf8);
     if (found) value = Utf8ToSjis(*found);
   }
-  StrBuf out;
-  out.Assign(value);
-  e.vars.str[n].assign(out.view());
+  if (value.size() >= kStringBufSize) value.clear();
+  e.vars.str[n] = std::move(value);
 }
 
 // readfile $N, file: the whole file, up to a NUL byte in it. $N stays as it
@@ -203,7 +207,7 @@ void Cmd_winexec(Engine& e) {
   int pid = StartProgram(argv);
   if (wait == 0 || pid < 0) return;
   while (IsProgramRunning(pid)) {
-    PumpMessageAndSleep(e);
+    if (!PumpMessageAndSleep(e)) e.clock().SleepMs(10);
     // The virtual clock does not sleep; the program runs in real time.
     if (e.clock().IsVirtual()) usleep(2000);
   }
@@ -211,9 +215,9 @@ void Cmd_winexec(Engine& e) {
 
 // exec_dll "library/arguments": calls the library's TavrPlugInMain.
 void Cmd_exec_dll(Engine& e) {
-  StrBuf spec;
-  ReadString(e, spec);
-  std::string_view all = spec.view();
+  StrBuf call;
+  ReadString(e, call);
+  std::string_view all = call.view();
   size_t slash = all.find('/');
   std::string library(all.substr(0, slash));
   std::string arguments(slash == std::string_view::npos ? std::string_view() : all.substr(slash + 1));

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdio>
 
 #include "app/engine.h"
@@ -8,13 +9,16 @@ namespace tavrel {
 namespace {
 
 // Keeps the log within its buffer: whole lines are dropped from the front
-// until it fits, so the newest trace lines stay visible.
+// until it fits, so the newest trace lines stay visible. A last line that is
+// still too long keeps its end, cut between characters.
 void CutToFit(std::string& log) {
   const size_t max = kDebugLogSize - 1;
   while (log.size() > max) {
     size_t lf = log.find('\n');
     if (lf == std::string::npos || lf + 1 >= log.size()) {
-      log.erase(0, log.size() - max);
+      size_t cut = log.size() - max, start = 0;
+      while (start < cut) start += IsSjisLead(log[start]) ? 2 : 1;
+      log.erase(0, std::min(start, log.size()));
       break;
     }
     log.erase(0, lf + 1);
@@ -22,6 +26,15 @@ void CutToFit(std::string& log) {
 }
 
 }  // namespace
+
+void OpenDebugWindow(Engine& e) {
+  if (e.debug.windowOpen) return;
+  e.debug.windowOpen = true;
+  e.debug.stepMode = false;
+  e.debug.log.clear();
+}
+
+void CloseDebugWindow(Engine& e) { e.debug.windowOpen = false; }
 
 void DebugStep(Engine& e, const char* commandName) {
   ScriptLocationInfo where = ScriptLocation(e.script, e.pos);

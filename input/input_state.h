@@ -3,6 +3,8 @@
 // pointer, the wheel, the last character and which keys are held.
 #include <cstdint>
 
+#include "platform/events.h"
+
 namespace tavrel {
 
 struct InputState {
@@ -12,8 +14,9 @@ struct InputState {
   int32_t mouseX = 0, mouseY = 0;  // the pointer, in game-screen pixels
   int32_t wheelDelta = 0;          // the last wheel turn
   int32_t lastChar = 0;            // the last character typed
+  MsgKind lastMessage = MsgKind::kPaint;  // the last message the window procedure took
   bool focused = true;             // the game window is the foreground window
-  bool keyDown[256] = {};          // held keys by virtual key, as events report them
+  bool keyDown[256] = {};          // held keys by virtual key, as the window procedure took them
 };
 
 }  // namespace tavrel

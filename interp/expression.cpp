@@ -66,7 +66,7 @@ void Tokenise(Engine& e) {
       return;
     }
     int32_t value = ReadNumberTerm(e);
-    e.expr.tokens.push_back(ExprToken{value, 0, kValue});
+    tokens.push_back(ExprToken{value, 0, kValue});
     valueRead = true;
   }
 }
@@ -152,22 +152,27 @@ int32_t Evaluate(Engine& e) {
   return x.values.back();
 }
 
+// Takes a call's tokens back off the shared list however the call ends, so
+// that an engine stays usable after a caught fatal error.
+struct TokenRelease {
+  std::vector<ExprToken>& tokens;
+  size_t first;
+  ~TokenRelease() { tokens.resize(first); }
+};
+
 }  // namespace
 
 int32_t ReadExpression(Engine& e) {
   ReaderDepthGuard guard(e);
   std::vector<ExprToken>& tokens = e.expr.tokens;
   const size_t first = tokens.size();
+  TokenRelease release{tokens, first};
   Tokenise(e);
-  int32_t result;
   if (tokens.size() == first + 1 && tokens[first].kind == kValue) {
-    result = tokens[first].value;  // a single term needs no conversion
-  } else {
-    ToPostfix(e, first);
-    result = Evaluate(e);
+    return tokens[first].value;  // a single term needs no conversion
   }
-  tokens.resize(first);
-  return result;
+  ToPostfix(e, first);
+  return Evaluate(e);
 }
 
 }  // namespace tavrel

@@ -78,9 +78,12 @@ void StrBuf::Assign(std::string_view s) {
 }
 
 ReaderDepthGuard::ReaderDepthGuard(Engine& e) : engine(e) {
-  if (++e.readerDepth > kMaxReaderDepth) {
+  if (e.readerDepth >= kMaxReaderDepth) {
+    // A constructor that throws runs no destructor: the depth is left as it
+    // was, so it is back at 0 once the error has unwound every level.
     ShowErrorF(e, "構文エラー", "式の入れ子が深すぎます。");
   }
+  ++e.readerDepth;
 }
 ReaderDepthGuard::~ReaderDepthGuard() { --engine.readerDepth; }
 

@@ -14,11 +14,18 @@ namespace {
 
 constexpr int64_t kMaxScriptBytes = int64_t{1} << 30;
 
+[[noreturn]] void FailTooLarge(Engine& e) { ShowErrorF(e, "ロードエラー", "スクリプトが大きすぎます。"); }
+
 // Reads a script file as a text stream of the original platform delivers
-// it: CR LF pairs arrive as one LF, and a Ctrl-Z byte ends the file.
-bool AppendTextFile(const std::string& path, std::vector<char>& out) {
+// it: CR LF pairs arrive as one LF, and a Ctrl-Z byte ends the file. A file
+// that would take the image past its limit is refused before it is read.
+bool AppendTextFile(Engine& e, const std::string& path, std::vector<char>& out) {
+  if (static_cast<int64_t>(out.size()) + std::max<int64_t>(0, FileSizeOf(path)) > kMaxScriptBytes) {
+    FailTooLarge(e);
+  }
   std::string raw;
   if (!ReadWholeFile(path, &raw)) return false;
+  if (static_cast<int64_t>(out.size() + raw.size()) > kMaxScriptBytes) FailTooLarge(e);
   for (size_t i = 0; i < raw.size(); ++i) {
     char c = raw[i];
     if (c == 0x1A) break;
@@ -33,12 +40,13 @@ void LoadContainer(Engine& e, const std::string& name, uint8_t key) {
   img.fromTextFiles = false;
   for (int i = 0; i < kScriptFileCount - 1; ++i) img.fileEnds[i] = 0;
   img.fileEnds[kScriptFileCount - 1] = 0xFFFFFF;
-  std::string raw;
   std::optional<std::string> path = e.folders.game.Find(name);
-  if (!path || !ReadWholeFile(*path, &raw)) return;  // the image stays empty
-  if (static_cast<int64_t>(raw.size()) > kMaxScriptBytes) {
-    ShowErrorF(e, "ロードエラー", "スクリプトが大きすぎます。");
-  }
+  if (!path) return;
+  // Refused before anything is read, so that a huge file costs no memory.
+  if (FileSizeOf(*path) > kMaxScriptBytes) FailTooLarge(e);
+  std::string raw;
+  if (!ReadWholeFile(*path, &raw)) return;  // the image stays empty
+  if (static_cast<int64_t>(raw.size()) > kMaxScriptBytes) FailTooLarge(e);
   img.bytes.reserve(raw.size() + 5);
   for (char c : raw) img.bytes.push_back(static_cast<char>(static_cast<uint8_t>(c) ^ key));
   img.bytes.push_back('\n');
@@ -54,15 +62,17 @@ void LoadTextFiles(Engine& e) {
       if (auto p = e.folders.game.Find("0" + std::to_string(i) + ".txt")) total += std::max<int64_t>(0, FileSizeOf(*p));
     }
   }
-  if (total > kMaxScriptBytes) ShowErrorF(e, "ロードエラー", "スクリプトが大きすぎます。");
-  img.bytes.reserve(static_cast<size_t>(total) + 110);
+  // Both 5.txt and 05.txt count here although only one is read, so the
+  // total may pass the limit of the image itself; the files actually read
+  // are checked as they are joined.
+  img.bytes.reserve(static_cast<size_t>(std::min(total, kMaxScriptBytes)) + 110);
   img.fromTextFiles = true;
   for (int i = 0; i < kScriptFileCount; ++i) {
     // 5.txt wins over 05.txt.
     bool read = false;
-    if (auto p = e.folders.game.Find(std::to_string(i) + ".txt")) read = AppendTextFile(*p, img.bytes);
+    if (auto p = e.folders.game.Find(std::to_string(i) + ".txt")) read = AppendTextFile(e, *p, img.bytes);
     if (!read && i < 10) {
-      if (auto p = e.folders.game.Find("0" + std::to_string(i) + ".txt")) AppendTextFile(*p, img.bytes);
+      if (auto p = e.folders.game.Find("0" + std::to_string(i) + ".txt")) AppendTextFile(e, *p, img.bytes);
     }
     img.fileEnds[i] = static_cast<int32_t>(img.bytes.size());
     img.bytes.push_back('\n');
@@ -96,9 +106,12 @@ void ApplyFirstLineOptions(Engine& e) {
     w = 320, h = 240;
   }
   bool modeRecognised = w != 640;
+  // The client area always matches the screen: the window is resized for a
+  // recognised mode, and also when a restart goes back to 640 x 480.
+  bool sizeChanged = w != e.app.screenWidth || h != e.app.screenHeight;
   e.app.screenWidth = w;
   e.app.screenHeight = h;
-  if (modeRecognised) e.video().SetClientSize(w, h);
+  if (modeRecognised || sizeChanged) e.video().SetClientSize(w, h);
 
   // A border outside the store means "all variables global" (below 0) or
   // "none global" (above 4,096).

@@ -47,7 +47,9 @@ void RewriteZenkakko(Engine& e) {
 // Builds the TextChunks of the text statement at the ScriptPos and prints
 // them. A line longer than a TextChunk holds is printed as several chunks;
 // each but the last ends with '/', which ends a line without a line break,
-// so the text still reads as one line.
+// so the text still reads as one line. A chunk is cut before a double-byte
+// character or a substituted value where it can be, so that inline controls
+// (!s100, #rrggbb) and rubies stay whole in one chunk.
 class TextStatement {
  public:
   explicit TextStatement(Engine& e) : e_(e) {}
@@ -58,41 +60,42 @@ class TextStatement {
       unsigned char c = static_cast<unsigned char>(s[e_.pos]);
       if (c == 0 || c == '\n') {
         AppendLineEndMarks();
-        Flush();
+        Print();
         return;
       }
       if (IsSjisLead(c)) {
         int len = s[e_.pos + 1] == 0 ? 1 : 2;
-        if (!Fits(len)) Split();
-        Append(s + e_.pos, len);
+        if (!Add(s + e_.pos, len, CanCutHere())) return;
         e_.pos += len;
+        afterUnderscore_ = false;
         continue;
       }
       if ((c == '@' || c == '\\') && e_.hooks.textGosubOn) {
-        if (!Fits(1)) Split();
-        Append(s + e_.pos, 1);
+        if (!Add(s + e_.pos, 1, false)) return;
         ++e_.pos;
-        Flush();
+        Print();
         return;
       }
       if (c == '$') {
+        bool cut = CanCutHere();
         StrBuf value;
         ReadString(e_, value);
-        if (!Fits(value.length)) Split();
-        Append(value.text, value.length);
+        if (!Add(value.text, value.length, cut)) return;
+        afterUnderscore_ = false;
         continue;
       }
       if ((c == '%' || c == '?') && !(e_.pos >= 2 && s[e_.pos - 2] == '!')) {
+        bool cut = CanCutHere();
         char digits[24];
         int len = FullWidthNumber(ReadNumberTerm(e_), digits);
-        if (!Fits(len)) Split();
-        Append(digits, len);
+        if (!Add(digits, len, cut)) return;
+        afterUnderscore_ = false;
         continue;
       }
-      if (!Fits(1)) Split();
-      Append(s + e_.pos, 1);
+      if (!Add(s + e_.pos, 1, false)) return;
       if (c == '(') ++rubyDepth_;
       if (c == ')' && rubyDepth_ > 0) --rubyDepth_;
+      afterUnderscore_ = c == '_';
       ++e_.pos;
     }
   }
@@ -102,16 +105,44 @@ class TextStatement {
   // '/' of a split.
   static constexpr int kContentMax = kTextChunkMax - 2;
 
-  bool Fits(int len) const { return length_ + len <= kContentMax; }
-  void Append(const char* p, int len) {
+  // A chunk may end before the coming character: outside a ruby, and not
+  // between '_' and the character whose automatic wait it suppresses.
+  bool CanCutHere() const { return rubyDepth_ == 0 && !afterUnderscore_; }
+
+  // Appends a piece that is never cut, splitting the line first when it does
+  // not fit. False when the statement must stop: the printed part jumped
+  // elsewhere (a text routine) or asked for a reset.
+  bool Add(const char* p, int len, bool cutBefore) {
+    if (cutBefore) cut_ = length_;
+    while (length_ + len > kContentMax) {
+      if (!Split()) return false;
+    }
     std::memcpy(chunk_ + length_, p, static_cast<size_t>(len));
     length_ += len;
+    return true;
   }
-  void Split() {
-    if (rubyDepth_ == 0) chunk_[length_++] = '/';
-    Flush();
+
+  // Prints the chunk up to the last place where it may be cut (or whole,
+  // when there is none) with a closing '/', and carries the rest over into
+  // the next chunk. Inside a ruby no '/' is added: there it would start the
+  // ruby text.
+  bool Split() {
+    int cut = cut_ > 0 ? cut_ : length_;
+    bool inRuby = cut_ <= 0 && rubyDepth_ > 0;
+    char rest[kContentMax];
+    int restLength = length_ - cut;
+    std::memcpy(rest, chunk_ + cut, static_cast<size_t>(restLength));
+    length_ = cut;
+    if (!inRuby) chunk_[length_++] = '/';
+    int32_t before = e_.pos;
+    Print();
+    if (e_.pos != before || e_.flags.sysMenuResetRequest) return false;
+    std::memcpy(chunk_, rest, static_cast<size_t>(restLength));
+    length_ = restLength;
+    cut_ = 0;
+    return true;
   }
-  void Flush() {
+  void Print() {
     PrintTextLine(e_, std::string_view(chunk_, static_cast<size_t>(length_)));
     length_ = 0;
   }
@@ -147,7 +178,9 @@ class TextStatement {
   Engine& e_;
   char chunk_[kTextChunkMax + 1];
   int length_ = 0;
+  int cut_ = 0;  // where the chunk may be cut; 0 = nowhere
   int rubyDepth_ = 0;
+  bool afterUnderscore_ = false;
 };
 
 // Runs one statement; true when the loop is to return (the define phase is

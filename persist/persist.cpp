@@ -30,10 +30,13 @@ void WriteSaveFile(Engine& e, const char* name, std::string_view data) {
   WriteFileAtomically(e.folders.save.PathForWrite(name), data);
 }
 
+// The file's entries replace the log; without a file the log keeps what the
+// define phase recorded.
 void ReadLog(Engine& e, const char* fileName, NameLog& log) {
-  log.Clear();
   std::string data;
-  if (ReadSaveFile(e, fileName, &data)) DecodeLogFile(data, log);
+  if (!ReadSaveFile(e, fileName, &data)) return;
+  log.Clear();
+  DecodeLogFile(data, log);
 }
 
 }  // namespace
