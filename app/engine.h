@@ -70,6 +70,7 @@ struct Engine {
   ExprScratch expr;
   CallStack stack;
   UserCommands userCommands;
+  CommandCache commandCache;
   ScriptHooks hooks;
   int32_t readerDepth = 0;
   ResultRegister result;

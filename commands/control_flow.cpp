@@ -233,6 +233,8 @@ void Cmd_defsub(Engine& e) {
   ReadToken(e, name);
   if (name.text[0] == '_') ShowErrorF(e, "エラー", "defsubサブルーチンの一文字目に_は使えません。");
   e.userCommands.names.Insert(name.view(), 0);
+  // Names cached as built-in commands may now be user commands.
+  e.commandCache.Clear();
 }
 
 // getparam: reads the arguments of the current user-command call, which

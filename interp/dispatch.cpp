@@ -17,7 +17,21 @@ bool IsVoiceStatement(std::string_view name) {
 
 }  // namespace
 
-void Dispatch(Engine& e, const Token& token, bool definePhase) {
+void DispatchStatement(Engine& e, bool definePhase) {
+  const int32_t start = e.pos;
+  const CommandCache::Entry& cached = e.commandCache.entries[static_cast<uint32_t>(start) % CommandCache::kSize];
+  if (cached.pos == start && !e.flags.sysMenuResetRequest && !e.debug.windowOpen &&
+      (definePhase || cached.command->phase == Phase::kAnywhere)) {
+    e.pos = cached.arguments;
+    cached.command->handler(e);
+    return;
+  }
+  Token name;
+  ReadToken(e, name);
+  Dispatch(e, name, definePhase, start);
+}
+
+void Dispatch(Engine& e, const Token& token, bool definePhase, int32_t namePos) {
   if (e.flags.sysMenuResetRequest) {
     ResetGame(e);
     return;
@@ -40,6 +54,10 @@ void Dispatch(Engine& e, const Token& token, bool definePhase) {
   }
   const CommandEntry* command = FindCommand(name, hash);
   if (command && (definePhase || command->phase == Phase::kAnywhere)) {
+    if (namePos >= 0) {
+      e.commandCache.entries[static_cast<uint32_t>(namePos) % CommandCache::kSize] =
+          CommandCache::Entry{namePos, e.pos, command};
+    }
     command->handler(e);
     return;
   }

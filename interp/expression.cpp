@@ -22,13 +22,18 @@ bool IsModWord(const char* s, int32_t p) {
          (s[p + 3] == ' ' || s[p + 3] == '\t' || s[p + 3] == '\n');
 }
 
+// True when the byte at p can continue an expression after a value.
+bool ContinuesAfterValue(const char* s, int32_t p) {
+  char c = s[p];
+  return c == '+' || c == '-' || c == '*' || c == '/' || c == '(' || c == ')' || IsModWord(s, p);
+}
+
 // Stage 1: cuts the expression at the ScriptPos into tokens, appended to the
-// token list.
-void Tokenise(Engine& e) {
+// token list. valueRead: a value has been read already (and appended).
+void Tokenise(Engine& e, bool valueRead) {
   std::vector<ExprToken>& tokens = e.expr.tokens;
   const char* s = e.script.data();
   int32_t depth = 0;
-  bool valueRead = false;
   for (;;) {
     while (IsBlank(s[e.pos])) ++e.pos;
     char c = s[e.pos];
@@ -167,7 +172,20 @@ int32_t ReadExpression(Engine& e) {
   std::vector<ExprToken>& tokens = e.expr.tokens;
   const size_t first = tokens.size();
   TokenRelease release{tokens, first};
-  Tokenise(e);
+  // Most expressions are a single term: a term followed by a byte that
+  // cannot continue the expression is the value, without the token lists.
+  const char* s = e.script.data();
+  while (IsBlank(s[e.pos])) ++e.pos;
+  char c = s[e.pos];
+  bool startsWithTerm = c != 0 && c != '(' && c != ')' && c != '-' && c != '*' && c != '+' && c != '/' &&
+                        !IsModWord(s, e.pos);
+  if (startsWithTerm) {
+    int32_t value = ReadNumberTerm(e);
+    while (IsBlank(s[e.pos])) ++e.pos;
+    if (!ContinuesAfterValue(s, e.pos)) return value;
+    tokens.push_back(ExprToken{value, 0, kValue});
+  }
+  Tokenise(e, startsWithTerm);
   if (tokens.size() == first + 1 && tokens[first].kind == kValue) {
     return tokens[first].value;  // a single term needs no conversion
   }

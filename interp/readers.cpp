@@ -149,7 +149,8 @@ int32_t ReadNumberTerm(Engine& e) {
   }
   if (c == '%') {
     ++e.pos;
-    int32_t n = ReadNumberTerm(e);
+    // A plain number after '%' is read here rather than by a nested call.
+    int32_t n = IsDigit(e.script.data()[e.pos]) ? ReadDigits(e, 1) : ReadNumberTerm(e);
     SkipBlanks(e);
     int32_t value = e.vars.num[CheckVar(e, n)];
     if (e.debug.windowOpen) TraceNumber(e, "数字変数%%%dへアクセス：値%d", n, value);

@@ -15,6 +15,8 @@ namespace {
 
 constexpr unsigned char kZenkakkoLead = 0x81, kZenkakkoOpen = 0x79, kZenkakkoClose = 0x7A;
 
+inline bool IsSeparator(char c) { return c == ' ' || c == '\t' || c == '\n' || c == ':' || c == '~'; }
+
 inline bool StartsCommand(char c) {
   char l = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
   return (l >= 'a' && l <= 'z') || l == '_';
@@ -190,12 +192,14 @@ bool RunStatement(Engine& e, bool definePhase, bool& pretextCalled) {
     ResetGame(e);
     e.flags.menuResetRequest = false;
   }
-  if (e.traps.kind == 1 ? !e.traps.timerLabel.empty() : !e.traps.clickLabel.empty()) PollTraps(e);
+  const bool trapArmed = e.traps.kind == 1 ? !e.traps.timerLabel.empty() : !e.traps.clickLabel.empty();
+  if (trapArmed) PollTraps(e);
   if (e.statementsLeft >= 0 && e.statementsLeft-- == 0) e.stopCode.store(kExitTimeout);
   if (e.stopCode.load(std::memory_order_relaxed) != 0) CheckStopRequest(e);
   // Save points are taken here (game phase, text window empty) once saving
   // exists.
   ReadFlags& flags = e.persist.readFlags;
+  const bool watched = trapArmed || flags.Exists() || e.statementsLeft >= 0;
   if (flags.Exists()) {
     if (e.persist.kidokuMode && !flags.IsRead(e.pos)) e.wait.skipMode = false;
     flags.MarkRead(e.pos);
@@ -212,6 +216,12 @@ bool RunStatement(Engine& e, bool definePhase, bool& pretextCalled) {
     case ':':
     case '~':
       ++e.pos;
+      // Each of these bytes is a statement of its own. When nothing is
+      // watched before statements (traps, read flags, a statement budget), a
+      // run of them is passed at once, with the same result.
+      if (!watched) {
+        while (IsSeparator(s[e.pos])) ++e.pos;
+      }
       return false;
     case ';': {
       const char* lf = static_cast<const char*>(std::memchr(s + e.pos, '\n', static_cast<size_t>(e.script.length - e.pos)));
@@ -240,9 +250,7 @@ bool RunStatement(Engine& e, bool definePhase, bool& pretextCalled) {
     }
   }
   if (StartsCommand(static_cast<char>(c))) {
-    Token name;
-    ReadToken(e, name);
-    Dispatch(e, name, definePhase);
+    DispatchStatement(e, definePhase);
     if (e.debug.windowOpen && e.debug.stepMode) {
       MessageBoxSjis(e, Utf8ToSjis("ステップ実行"), Utf8ToSjis("ステップ実行中"), BoxButtons::kOk,
                      BoxIcon::kNone, false);
