@@ -204,7 +204,7 @@ void Cmd_winexec(Engine& e) {
       if (IsRegularFile(*local) && access(local->c_str(), X_OK) == 0) argv[0] = *local;
     }
   }
-  int pid = StartProgram(argv);
+  int pid = StartProgram(argv, e.folders.game.root());
   if (wait == 0 || pid < 0) return;
   while (IsProgramRunning(pid)) {
     if (!PumpMessageAndSleep(e)) e.clock().SleepMs(10);
