@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <new>
 #include <thread>
 
 #include "app/message_pump.h"
@@ -253,6 +254,11 @@ int RunEngine(Engine& e) {
     code = x.code;
   } catch (const FatalError& f) {
     ReportFatalError(e, f);
+    code = kExitFatalError;
+  } catch (const std::bad_alloc&) {
+    // Out of memory is a fatal error like any other: reported, and the
+    // shutdown still writes the persistent data.
+    ReportFatalError(e, FatalError{Utf8ToSjis("エラー"), Utf8ToSjis("メモリが足りません。")});
     code = kExitFatalError;
   }
   ShutDown(e);

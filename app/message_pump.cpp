@@ -95,7 +95,7 @@ void WaitForMessage(Engine& e, uint32_t deadline) {
   PumpState& p = e.pump;
   uint32_t now = e.clock().NowMs();
   int32_t wait = ClockDiff(deadline, now);
-  if (p.tickRunning) wait = std::min(wait, ClockDiff(p.nextTick, now));
+  if (p.tickRunning && p.tickUsers > 0) wait = std::min(wait, ClockDiff(p.nextTick, now));
   if (p.scriptedStarted && p.nextScripted < p.scripted.size()) {
     wait = std::min(wait, ClockDiff(p.scriptedOrigin + p.scripted[p.nextScripted].time, now));
   }

@@ -17,9 +17,12 @@ struct Engine;
 struct PumpState {
   std::deque<Message> queue;
 
-  // Timer 1, the 10 ms maintenance tick.
+  // Timer 1, the 10 ms maintenance tick. Waits wake for it only while some
+  // subsystem has periodic work (playing sounds, looping media), so that an
+  // idle wait sleeps until its own deadline.
   bool tickRunning = false;
   uint32_t nextTick = 0;
+  int32_t tickUsers = 0;
 
   std::vector<ScriptedEvent> scripted;
   size_t nextScripted = 0;

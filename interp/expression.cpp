@@ -17,13 +17,19 @@ inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // True when the bytes at p spell the word mod (any case) followed by a
 // space, tab or LF.
-bool IsModWord(const char* s, int32_t p) {
+[[gnu::always_inline]] inline bool IsModWord(const char* s, int32_t p) {
   return (s[p] | 0x20) == 'm' && (s[p + 1] | 0x20) == 'o' && (s[p + 2] | 0x20) == 'd' &&
          (s[p + 3] == ' ' || s[p + 3] == '\t' || s[p + 3] == '\n');
 }
 
+// True when a term (not an operator or parenthesis) starts at p.
+[[gnu::always_inline]] inline bool StartsTerm(const char* s, int32_t p) {
+  char c = s[p];
+  return c != 0 && c != '(' && c != ')' && c != '-' && c != '*' && c != '+' && c != '/' && !IsModWord(s, p);
+}
+
 // True when the byte at p can continue an expression after a value.
-bool ContinuesAfterValue(const char* s, int32_t p) {
+[[gnu::always_inline]] inline bool ContinuesAfterValue(const char* s, int32_t p) {
   char c = s[p];
   return c == '+' || c == '-' || c == '*' || c == '/' || c == '(' || c == ')' || IsModWord(s, p);
 }
@@ -168,22 +174,47 @@ struct TokenRelease {
 }  // namespace
 
 int32_t ReadExpression(Engine& e) {
-  ReaderDepthGuard guard(e);
+  // Most expressions are one term, or two terms and one operator. Those are
+  // computed here, without the token lists, with the same result; anything
+  // longer continues through the three stages with what was read so far.
+  const char* s = e.script.data();
+  while (IsBlank(s[e.pos])) ++e.pos;
+  const bool startsWithTerm = StartsTerm(s, e.pos);
+  int32_t a = 0, b = 0;
+  char op = 0;
+  if (startsWithTerm) {
+    a = ReadNumberTerm(e);
+    while (IsBlank(s[e.pos])) ++e.pos;
+    if (!ContinuesAfterValue(s, e.pos)) return a;
+    const int32_t opPos = e.pos;
+    op = s[e.pos];
+    if (op == '+' || op == '-' || op == '*' || op == '/') {
+      ++e.pos;
+    } else if (IsModWord(s, e.pos)) {
+      op = '%';
+      e.pos += 4;
+    } else {
+      op = 0;
+    }
+    if (op != 0) {
+      while (IsBlank(s[e.pos])) ++e.pos;
+      if (StartsTerm(s, e.pos)) {
+        b = ReadNumberTerm(e);
+        while (IsBlank(s[e.pos])) ++e.pos;
+        if (!ContinuesAfterValue(s, e.pos)) return Apply(e, op, a, b);
+      } else {
+        e.pos = opPos;  // the operator is read again by the stages
+        op = 0;
+      }
+    }
+  }
   std::vector<ExprToken>& tokens = e.expr.tokens;
   const size_t first = tokens.size();
   TokenRelease release{tokens, first};
-  // Most expressions are a single term: a term followed by a byte that
-  // cannot continue the expression is the value, without the token lists.
-  const char* s = e.script.data();
-  while (IsBlank(s[e.pos])) ++e.pos;
-  char c = s[e.pos];
-  bool startsWithTerm = c != 0 && c != '(' && c != ')' && c != '-' && c != '*' && c != '+' && c != '/' &&
-                        !IsModWord(s, e.pos);
-  if (startsWithTerm) {
-    int32_t value = ReadNumberTerm(e);
-    while (IsBlank(s[e.pos])) ++e.pos;
-    if (!ContinuesAfterValue(s, e.pos)) return value;
-    tokens.push_back(ExprToken{value, 0, kValue});
+  if (startsWithTerm) tokens.push_back(ExprToken{a, 0, kValue});
+  if (op != 0) {
+    tokens.push_back(ExprToken{0, op, kOperator});
+    tokens.push_back(ExprToken{b, 0, kValue});
   }
   Tokenise(e, startsWithTerm);
   if (tokens.size() == first + 1 && tokens[first].kind == kValue) {

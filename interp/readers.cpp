@@ -38,24 +38,24 @@ void TraceNumber(Engine& e, const char* formatUtf8, int32_t a, int32_t b) {
 // after them.
 int32_t ReadDigits(Engine& e, int32_t sign) {
   const char* s = e.script.data();
-  int32_t p = e.pos;
-  uint64_t value = 0;
-  int digits = 0;
+  const int32_t start = e.pos;
+  int32_t p = start;
+  // Unsigned 32-bit arithmetic keeps the value modulo 2^32, the
+  // two's-complement wrap-around of the conversion.
+  uint32_t value = 0;
   while (IsDigit(s[p])) {
-    value = value * 10 + static_cast<uint64_t>(s[p] - '0');
+    value = value * 10 + static_cast<uint32_t>(s[p] - '0');
     ++p;
-    if (++digits == 19) {
-      e.pos = p;
-      std::string text(s + p - digits, static_cast<size_t>(digits));
-      ShowErrorF(e, "構文エラー", "数字が長すぎます。:%s", text.c_str());
-    }
+  }
+  if (p - start >= 19) {
+    e.pos = start + 19;
+    std::string text(s + start, 19);
+    ShowErrorF(e, "構文エラー", "数字が長すぎます。:%s", text.c_str());
   }
   while (IsBlank(s[p])) ++p;
   e.pos = p;
-  // Two's-complement wrap-around: the value modulo 2^32.
-  uint32_t wrapped = static_cast<uint32_t>(value);
-  if (sign < 0) wrapped = 0u - wrapped;
-  return static_cast<int32_t>(wrapped);
+  if (sign < 0) value = 0u - value;
+  return static_cast<int32_t>(value);
 }
 
 }  // namespace
@@ -136,37 +136,35 @@ char ReadToken(Engine& e, Token& out) {
   return s[p];
 }
 
-int32_t ReadNumberTerm(Engine& e) {
+namespace {
+
+inline char SkipBlanksHere(Engine& e) {
+  const char* s = e.script.data();
+  int32_t p = e.pos;
+  while (IsBlank(s[p])) ++p;
+  e.pos = p;
+  return s[p];
+}
+
+// ?N[…]: an array element. Kept out of ReadNumberTerm so that the common
+// terms need no room for an index list.
+[[gnu::noinline]] int32_t ReadArrayTerm(Engine& e) {
   ReaderDepthGuard guard(e);
-  char c = SkipBlanks(e);
-  if (c == '?') {
-    ++e.pos;
-    IndexList indices;
-    int32_t number = ReadArrayRef(e, 1, indices);
-    int32_t value = ArrayGet(e, number, indices);
-    if (e.debug.windowOpen) TraceNumber(e, "配列変数?%dへアクセス：値%d", number, value);
-    return value;
-  }
-  if (c == '%') {
-    ++e.pos;
-    // A plain number after '%' is read here rather than by a nested call.
-    int32_t n = IsDigit(e.script.data()[e.pos]) ? ReadDigits(e, 1) : ReadNumberTerm(e);
-    SkipBlanks(e);
-    int32_t value = e.vars.num[CheckVar(e, n)];
-    if (e.debug.windowOpen) TraceNumber(e, "数字変数%%%dへアクセス：値%d", n, value);
-    return value;
-  }
-  if (IsDigit(c)) return ReadDigits(e, 1);
-  if (c == '-') {
-    ++e.pos;
-    return ReadDigits(e, -1);
-  }
-  if (c == '+') return 0;
+  ++e.pos;
+  IndexList indices;
+  int32_t number = ReadArrayRef(e, 1, indices);
+  int32_t value = ArrayGet(e, number, indices);
+  if (e.debug.windowOpen) TraceNumber(e, "配列変数?%dへアクセス：値%d", number, value);
+  return value;
+}
+
+// A numeric alias.
+[[gnu::noinline]] int32_t ReadAliasTerm(Engine& e) {
   Token name;
   ReadToken(e, name);
   int32_t alias = FindNumAlias(e.vars, name.view(), name.hash);
   if (alias < 0) ShowErrorF(e, "構文エラー", "数字がくるべきところに数字がありません。");
-  SkipBlanks(e);
+  SkipBlanksHere(e);
   int32_t value = e.vars.numAliasValues[static_cast<size_t>(alias)];
   if (e.debug.windowOpen) {
     char buffer[400];
@@ -174,6 +172,36 @@ int32_t ReadNumberTerm(Engine& e) {
     DebugTrace(e, buffer);
   }
   return value;
+}
+
+// The number of a %N term whose number is not a plain number (%%0, %alias).
+[[gnu::noinline]] int32_t ReadNestedTerm(Engine& e) {
+  ReaderDepthGuard guard(e);
+  return ReadNumberTerm(e);
+}
+
+}  // namespace
+
+// The terms that nest (a '%' on a '%', an array element) count against the
+// reader depth; plain numbers and variables, the usual terms, do not nest.
+int32_t ReadNumberTerm(Engine& e) {
+  const char c = SkipBlanksHere(e);
+  if (IsDigit(c)) return ReadDigits(e, 1);
+  if (c == '%') {
+    ++e.pos;
+    int32_t n = IsDigit(e.script.data()[e.pos]) ? ReadDigits(e, 1) : ReadNestedTerm(e);
+    SkipBlanksHere(e);
+    int32_t value = e.vars.num[CheckVar(e, n)];
+    if (e.debug.windowOpen) TraceNumber(e, "数字変数%%%dへアクセス：値%d", n, value);
+    return value;
+  }
+  if (c == '-') {
+    ++e.pos;
+    return ReadDigits(e, -1);
+  }
+  if (c == '?') return ReadArrayTerm(e);
+  if (c == '+') return 0;
+  return ReadAliasTerm(e);
 }
 
 int32_t ReadArrayRef(Engine& e, int checkMode, IndexList& indices) {
@@ -213,10 +241,11 @@ int32_t ReadArrayRef(Engine& e, int checkMode, IndexList& indices) {
 }
 
 void ReadString(Engine& e, StrBuf& out) {
-  ReaderDepthGuard guard(e);
   const char* s = e.script.data();
-  char c = SkipBlanks(e);
+  char c = SkipBlanksHere(e);
   if (c == '(' || c == '[') {
+    // The conditional forms nest: they count against the reader depth.
+    ReaderDepthGuard guard(e);
     ++e.pos;
     StrBuf key;
     bool known;
@@ -305,7 +334,10 @@ int32_t ReadVarTarget(Engine& e, char sigil, const char* captionUtf8, const char
                       bool byExpression) {
   if (SkipBlanks(e) != sigil) ShowErrorF(e, captionUtf8, "%s", Utf8ToSjis(messageUtf8).c_str());
   ++e.pos;
-  return CheckVar(e, byExpression ? ReadExpression(e) : ReadNumberTerm(e));
+  if (byExpression) return CheckVar(e, ReadExpression(e));
+  // A plain number, the usual case, is read here rather than by the term
+  // reader.
+  return CheckVar(e, IsDigit(e.script.data()[e.pos]) ? ReadDigits(e, 1) : ReadNumberTerm(e));
 }
 
 int32_t ReadColor(Engine& e, const char* six) {

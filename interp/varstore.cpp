@@ -100,6 +100,10 @@ void ArrayDeclare(Engine& e, int32_t number, const IndexList& maxima) {
     elements *= static_cast<int64_t>(maxima.index[d]) + 1;
     if (elements > kMaxArrayElements) ShowErrorF(e, "エラー", "配列が大きすぎます。");
   }
+  // All arrays together are held to the same limit as one.
+  int64_t total = elements;
+  for (const ArrayRecord& other : v.arrays) total += static_cast<int64_t>(other.elements.size());
+  if (total > kMaxArrayElements) ShowErrorF(e, "エラー", "配列が大きすぎます。");
   a.elements.assign(static_cast<size_t>(elements), 0);
   v.arrayIndex.emplace(number, static_cast<int32_t>(v.arrays.size()));
   v.arrays.push_back(std::move(a));

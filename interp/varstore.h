@@ -17,8 +17,8 @@ constexpr int32_t kVarCount = 4096;
 constexpr int32_t kMaxArrays = 4096;
 constexpr int32_t kMaxArrayDims = 20;
 constexpr int32_t kMaxAliases = 10000;
-// The most elements one array may have (256 MiB of elements); larger
-// declarations are refused instead of exhausting memory.
+// The most elements one array, and all arrays together, may have (256 MiB);
+// larger declarations are refused instead of exhausting memory.
 constexpr int64_t kMaxArrayElements = int64_t{1} << 26;
 
 // Indices of an array reference, terminated by -1 as the script core passes

@@ -379,9 +379,11 @@ TEST_F(ReaderTest, Colors) {
 
 TEST_F(ReaderTest, NestingDeeperThan256LevelsIsAnError) {
   const std::string tooDeep = "構文エラー|式の入れ子が深すぎます。";
-  Load(std::string(256, '%') + "0");  // 256 levels: the last number is read in place
-  EXPECT_EQ(ErrorOf([&] { ReadNumberTerm(e); }), "");
+  // Each '%' on a '%' is a level; the innermost variable and its number
+  // are read in place.
   Load(std::string(257, '%') + "0");
+  EXPECT_EQ(ErrorOf([&] { ReadNumberTerm(e); }), "");
+  Load(std::string(258, '%') + "0");
   EXPECT_EQ(ErrorOf([&] { ReadNumberTerm(e); }), tooDeep);
   EXPECT_EQ(e.readerDepth, 0);
 
