@@ -1,0 +1,62 @@
+#pragma once
+// Helpers shared by the benchmarks: scratch folders, files, and child
+// processes measured with wait4.
+#include <sys/resource.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tavrel::bench {
+
+// A private folder, removed with its content when the object goes.
+class ScratchFolder {
+ public:
+  ScratchFolder();
+  ~ScratchFolder();
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+  const std::string& path() const { return path_; }
+  // Writes a file below the folder (creating sub-folders); false on failure.
+  bool Write(const std::string& name, const std::string& bytes) const;
+
+ private:
+  std::string path_;
+};
+
+// A finished child process.
+struct ChildRun {
+  bool started = false;
+  int exitCode = -1;        // 128 + signal when killed
+  double wallSeconds = 0;   // from just before spawning to the end of wait4
+  double cpuSeconds = 0;    // user + system time of the child
+  int64_t peakRssKiB = 0;   // ru_maxrss
+  std::string out;          // standard output
+};
+
+// Runs argv[0] (searched in PATH when it has no '/') with the current
+// environment plus `extraEnv` ("NAME=value" entries, which win), standard
+// error discarded, and waits for it.
+ChildRun RunChild(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv = {});
+
+// True when an executable of that name is found in PATH.
+bool HaveProgram(const std::string& name);
+
+// A private X server (Xvfb) for the benchmarks that show a real window;
+// display() is empty when none could be started.
+class VirtualDisplay {
+ public:
+  VirtualDisplay();
+  ~VirtualDisplay();
+  VirtualDisplay(const VirtualDisplay&) = delete;
+  VirtualDisplay& operator=(const VirtualDisplay&) = delete;
+
+  const std::string& display() const { return display_; }
+
+ private:
+  int pid_ = -1;
+  std::string display_;
+};
+
+}  // namespace tavrel::bench
