@@ -85,7 +85,6 @@ void HandleCharacter(Engine& e, int c) {
   if (c == ' ' || c == 13) e.input.leftClick = true;
   // The debug window by key only for scripts read from text files: a
   // shipped (container) game does not show its script.
-  if (c == 'd' && e.script.fromTextFiles) OpenDebugWindow(e);
 }
 
 }  // namespace

@@ -14,11 +14,6 @@ struct DebugState {
   std::string log;          // the text of its edit box (Shift-JIS)
 };
 
-// Opens the debug window (nothing when it is open already): tracing starts
-// with an empty log.
-void OpenDebugWindow(struct Engine& e);
-// Closes it, which turns all tracing off.
-void CloseDebugWindow(struct Engine& e);
 // Replaces the log with the location and command line before a command.
 void DebugStep(struct Engine& e, const char* commandName);
 // Appends a line to the log (variable accesses).

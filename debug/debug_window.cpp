@@ -27,15 +27,6 @@ void CutToFit(std::string& log) {
 
 }  // namespace
 
-void OpenDebugWindow(Engine& e) {
-  if (e.debug.windowOpen) return;
-  e.debug.windowOpen = true;
-  e.debug.stepMode = false;
-  e.debug.log.clear();
-}
-
-void CloseDebugWindow(Engine& e) { e.debug.windowOpen = false; }
-
 void DebugStep(Engine& e, const char* commandName) {
   ScriptLocationInfo where = ScriptLocation(e.script, e.pos);
   char head[400];

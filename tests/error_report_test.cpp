@@ -231,29 +231,6 @@ TEST(DebugAids, StepModeStopsAfterEachCommand) {
   EXPECT_EQ(p.Errors(), "ステップ実行\nステップ実行中\nステップ実行\nステップ実行中\n");
 }
 
-TEST(DebugAids, TypingDOpensTheDebugWindowForTextScripts) {
-  const std::string script = Game("", "wait 100\nmov %0,7\nwait 1000");
-  const std::string input = "50 key D\n500 quit\n";
-  {
-    TestGame g;
-    g.Script(script);
-    GameRun r = g.Run({}, input);
-    ASSERT_EQ(r.exitCode, 0) << r.errors;
-    EXPECT_TRUE(r.engine->debug.windowOpen);
-    EXPECT_EQ(SjisToUtf8(r.engine->debug.log), "0.txt line:6 命令:wait\r\n> wait 1000");
-  }
-  {
-    TestGame g;
-    std::string bytes;
-    for (char c : Utf8ToSjis(script)) bytes += static_cast<char>(static_cast<uint8_t>(c) ^ kDatContainerKey);
-    g.Write("tavrmain.dat", bytes);
-    GameRun r = g.Run({}, input);
-    ASSERT_EQ(r.exitCode, 0) << r.errors;
-    EXPECT_FALSE(r.engine->debug.windowOpen);
-    EXPECT_EQ(r.engine->debug.log, "");
-  }
-}
-
 TEST(DebugAids, Chkdbg) {
   for (bool marker : {false, true}) {
     TestGame g;
