@@ -175,6 +175,18 @@ WindowRun RunRecordingWindow(TestGame& g) {
   return run;
 }
 
+TEST(FirstLine, ARestartWithoutAModeGivesTheWindow640x480Again) {
+  TestGame g;
+  // 0.txt wins over 00.txt; once it is removed the restart reads 00.txt.
+  g.Script(";mode800\n" + Game("", "fileremove \"0.txt\"\ndefinereset"));
+  g.Script(Game("", "end"), "00.txt");
+  WindowRun r = RunRecordingWindow(g);
+  ASSERT_EQ(r.exitCode, 0);
+  EXPECT_EQ(r.engine->screen.width, 640);
+  std::vector<std::pair<int, int>> expected = {{800, 600}, {640, 480}};
+  EXPECT_EQ(r.resizes, expected);
+}
+
 TEST(FirstLine, ScreenModeAndGlobalBorder) {
   struct Case {
     const char* line;
