@@ -56,6 +56,22 @@ int ControlCharacterOf(int virtualKey) {
   }
 }
 
+// The screen is drawn by SDL's software renderer straight into the window
+// (no OpenGL), like the original's blits: the engine starts in a fraction of
+// the time and memory a GL context costs, and it presents only when the
+// screen changes. A player who wants a GPU renderer with vsync names one in
+// SDL's SDL_RENDER_DRIVER variable (for example "opengl").
+SDL_Renderer* CreateRenderer(SDL_Window* window) {
+  const char* chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  if (chosen && *chosen && SDL_strcasecmp(chosen, "software") != 0) {
+    if (SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC)) {
+      return r;
+    }
+  }
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+}
+
 class SdlVideo final : public VideoDriver {
  public:
   explicit SdlVideo(Clock& clock) : clock_(clock) {}
@@ -70,8 +86,7 @@ class SdlVideo final : public VideoDriver {
     window_ = SDL_CreateWindow("", kWindowX, kWindowY, width, height,
                                SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) return Fail(error);
-    renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    renderer_ = CreateRenderer(window_);
     if (!renderer_) return Fail(error);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     if (!SetupTexture(width, height)) return Fail(error);
