@@ -125,7 +125,6 @@ bool StartUp(Engine& e, int* exitCode) {
 // define phase.
 void StartEngine(Engine& e) {
   e.userCommands.names.Clear();
-  e.commandCache.Clear();
   e.hooks = ScriptHooks{};
   e.text = TextState{};
   e.text.defaultFontFace = DefaultFontFaceName();

@@ -68,6 +68,7 @@ struct Engine {
   LabelTable labels;
   VarStore vars;
   ExprScratch expr;
+  ExprPlans exprPlans;
   CallStack stack;
   UserCommands userCommands;
   CommandCache commandCache;

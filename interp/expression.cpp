@@ -171,21 +171,40 @@ struct TokenRelease {
   ~TokenRelease() { tokens.resize(first); }
 };
 
+// The value of a term as its plan describes it.
+inline int32_t PlannedValue(const Engine& e, const TermShape& t) {
+  return t.kind == TermShape::kVariable ? e.vars.num[t.value] : t.value;
+}
+
 }  // namespace
 
 int32_t ReadExpression(Engine& e) {
+  const int32_t start = e.pos;
+  ExprPlans::Plan& plan = e.exprPlans.plans[static_cast<uint32_t>(start) % ExprPlans::kSize];
+  // Variable accesses are traced one by one while the debug window is open,
+  // so the expression is read then.
+  if (plan.pos == start && !e.debug.windowOpen) {
+    e.pos = plan.end;
+    int32_t a = PlannedValue(e, plan.a);
+    return plan.op == 0 ? a : Apply(e, plan.op, a, PlannedValue(e, plan.b));
+  }
   // Most expressions are one term, or two terms and one operator. Those are
-  // computed here, without the token lists, with the same result; anything
-  // longer continues through the three stages with what was read so far.
+  // computed here, without the token lists, with the same result, and their
+  // plan is remembered; anything longer continues through the three stages
+  // with what was read so far.
   const char* s = e.script.data();
   while (IsBlank(s[e.pos])) ++e.pos;
   const bool startsWithTerm = StartsTerm(s, e.pos);
   int32_t a = 0, b = 0;
+  TermShape shapeA, shapeB;
   char op = 0;
   if (startsWithTerm) {
-    a = ReadNumberTerm(e);
+    a = ReadNumberTerm(e, &shapeA);
     while (IsBlank(s[e.pos])) ++e.pos;
-    if (!ContinuesAfterValue(s, e.pos)) return a;
+    if (!ContinuesAfterValue(s, e.pos)) {
+      if (shapeA.kind != TermShape::kOther) plan = ExprPlans::Plan{start, e.pos, 0, shapeA, {}};
+      return a;
+    }
     const int32_t opPos = e.pos;
     op = s[e.pos];
     if (op == '+' || op == '-' || op == '*' || op == '/') {
@@ -199,9 +218,14 @@ int32_t ReadExpression(Engine& e) {
     if (op != 0) {
       while (IsBlank(s[e.pos])) ++e.pos;
       if (StartsTerm(s, e.pos)) {
-        b = ReadNumberTerm(e);
+        b = ReadNumberTerm(e, &shapeB);
         while (IsBlank(s[e.pos])) ++e.pos;
-        if (!ContinuesAfterValue(s, e.pos)) return Apply(e, op, a, b);
+        if (!ContinuesAfterValue(s, e.pos)) {
+          if (shapeA.kind != TermShape::kOther && shapeB.kind != TermShape::kOther) {
+            plan = ExprPlans::Plan{start, e.pos, op, shapeA, shapeB};
+          }
+          return Apply(e, op, a, b);
+        }
       } else {
         e.pos = opPos;  // the operator is read again by the stages
         op = 0;

@@ -184,24 +184,33 @@ inline char SkipBlanksHere(Engine& e) {
 
 // The terms that nest (a '%' on a '%', an array element) count against the
 // reader depth; plain numbers and variables, the usual terms, do not nest.
-int32_t ReadNumberTerm(Engine& e) {
+int32_t ReadNumberTerm(Engine& e, TermShape* shape) {
   const char c = SkipBlanksHere(e);
-  if (IsDigit(c)) return ReadDigits(e, 1);
-  if (c == '%') {
+  int32_t value;
+  if (IsDigit(c)) {
+    value = ReadDigits(e, 1);
+  } else if (c == '%') {
     ++e.pos;
-    int32_t n = IsDigit(e.script.data()[e.pos]) ? ReadDigits(e, 1) : ReadNestedTerm(e);
+    const bool plain = IsDigit(e.script.data()[e.pos]);
+    int32_t n = plain ? ReadDigits(e, 1) : ReadNestedTerm(e);
     SkipBlanksHere(e);
-    int32_t value = e.vars.num[CheckVar(e, n)];
+    value = e.vars.num[CheckVar(e, n)];
     if (e.debug.windowOpen) TraceNumber(e, "数字変数%%%dへアクセス：値%d", n, value);
+    if (shape) *shape = plain ? TermShape{TermShape::kVariable, n} : TermShape{};
     return value;
-  }
-  if (c == '-') {
+  } else if (c == '-') {
     ++e.pos;
-    return ReadDigits(e, -1);
+    value = ReadDigits(e, -1);
+  } else if (c == '?') {
+    if (shape) *shape = TermShape{};
+    return ReadArrayTerm(e);
+  } else if (c == '+') {
+    value = 0;
+  } else {
+    value = ReadAliasTerm(e);
   }
-  if (c == '?') return ReadArrayTerm(e);
-  if (c == '+') return 0;
-  return ReadAliasTerm(e);
+  if (shape) *shape = TermShape{TermShape::kConstant, value};
+  return value;
 }
 
 int32_t ReadArrayRef(Engine& e, int checkMode, IndexList& indices) {

@@ -39,7 +39,15 @@ void ExpectComma(Engine& e);
 // Reads a name (lowered) and skips the blanks after it; returns the byte
 // then at the ScriptPos.
 char ReadToken(Engine& e, Token& out);
-int32_t ReadNumberTerm(Engine& e);
+
+// What a numeric term was, for the expression reader, which remembers how
+// short expressions are built: a constant (a number or an alias; aliases
+// never change), a variable %N with a plain number, or anything else.
+struct TermShape {
+  enum Kind : uint8_t { kConstant, kVariable, kOther } kind = kOther;
+  int32_t value = 0;  // kConstant: the value; kVariable: the variable number
+};
+int32_t ReadNumberTerm(Engine& e, TermShape* shape = nullptr);
 // The '?' has been consumed. checkMode 0: no checks; 1: exactly as many
 // indices as dimensions; 2: one fewer.
 int32_t ReadArrayRef(Engine& e, int checkMode, IndexList& indices);

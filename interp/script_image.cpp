@@ -127,8 +127,14 @@ void ApplyFirstLineOptions(Engine& e) {
 
 }  // namespace
 
+void ScriptImageChanged(Engine& e) {
+  e.commandCache.Clear();
+  e.exprPlans.Clear();
+}
+
 void LoadScriptImage(Engine& e) {
   ScriptImage& img = e.script;
+  ScriptImageChanged(e);
   img.bytes.clear();
   img.bytes.shrink_to_fit();
   img.length = 0;

@@ -32,6 +32,10 @@ struct ScriptLocationInfo {
 // (screen mode, global border) and resizes the window for a new mode.
 void LoadScriptImage(Engine& e);
 
+// Forgets what the engine remembers about positions in the image (the
+// command cache, the expression plans). Whoever replaces the image calls it.
+void ScriptImageChanged(Engine& e);
+
 // File number and line of a position.
 ScriptLocationInfo ScriptLocation(const ScriptImage& image, int32_t pos);
 

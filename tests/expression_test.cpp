@@ -53,6 +53,7 @@ class ExprEngine {
     e.script.bytes.push_back('\0');
     e.script.length = static_cast<int32_t>(s.size());
     e.pos = 0;
+    ScriptImageChanged(e);
     return ReadExpression(e);
   }
 
@@ -229,6 +230,34 @@ TEST(Expression, InCommandArguments) {
   GameRun b = bad.Run();
   EXPECT_EQ(b.exitCode, 1);
   EXPECT_EQ(b.errors.substr(0, b.errors.find("\n\n")), "エラー\n式のカッコの対応が間違っています") << b.errors;
+}
+
+// Expressions read again in a loop are computed from what was remembered of
+// them: the values must follow the variables, a zero divisor met on a later
+// round is still the error, and tracing still sees every access.
+TEST(Expression, ReadAgainInALoop) {
+  TestGame g;
+  g.Script(Game("", "for %1=1 to 6\nadd %2,%1*%1\nadd %3,%1 mod 4\nadd %4,-%1\nadd %5,10-%1\nnext\n"
+                    "for %1=3 to 0 step -1\nmov %6,12/%1\nnext"));
+  GameRun r = g.Run();
+  EXPECT_EQ(r.engine->vars.num[2], 1 + 4 + 9 + 16 + 25 + 36);
+  EXPECT_EQ(r.engine->vars.num[3], 1 + 2 + 3 + 0 + 1 + 2);
+  EXPECT_EQ(r.engine->vars.num[4], -21);
+  EXPECT_EQ(r.engine->vars.num[5], 60 - 21);
+  EXPECT_EQ(r.engine->vars.num[6], 12);  // 12/1 before 12/0
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_NE(r.errors.find("０で除算しました。"), std::string::npos) << r.errors;
+
+  ExprEngine x;
+  x.e.vars.num[7] = 5;
+  EXPECT_EQ(x.Eval("%7+1"), 6);
+  x.e.vars.num[7] = 9;
+  x.e.pos = 0;
+  EXPECT_EQ(ReadExpression(x.e), 10);
+  x.e.debug.windowOpen = true;
+  x.e.pos = 0;
+  EXPECT_EQ(ReadExpression(x.e), 10);
+  EXPECT_NE(x.e.debug.log.find(Sjis("数字変数%7へアクセス：値9")), std::string::npos);
 }
 
 }  // namespace

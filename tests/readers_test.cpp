@@ -28,6 +28,7 @@ class ReaderTest : public ::testing::Test {
     e.script.bytes.push_back('\0');
     for (int32_t& end : e.script.fileEnds) end = e.script.length - 1;
     e.pos = 0;
+    ScriptImageChanged(e);
   }
   // What is left of the line after the ScriptPos (UTF-8).
   std::string Rest() const {

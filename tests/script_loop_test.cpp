@@ -80,6 +80,7 @@ DirectRun RunDirect(const std::string& script, const std::function<void(Engine&)
   e.script.bytes.push_back(0);
   e.script.length = static_cast<int32_t>(image.size());
   e.script.fileEnds[kScriptFileCount - 1] = 0xFFFFFF;
+  ScriptImageChanged(e);
   char* textBuffer = nullptr;
   size_t textSize = 0;
   e.transcript = open_memstream(&textBuffer, &textSize);
