@@ -1,5 +1,7 @@
 #include "interp/labels.h"
 
+#include <cstring>
+
 #include "app/engine.h"
 #include "debug/show_error.h"
 #include "interp/readers.h"
@@ -22,7 +24,8 @@ void BuildLabelTable(Engine& e) {
       continue;
     }
     if (c != '*') {
-      while (s[p] != '\n' && s[p] != 0) ++p;
+      const void* lf = std::memchr(s + p, '\n', static_cast<size_t>(e.script.length - p));
+      p = lf ? static_cast<int32_t>(static_cast<const char*>(lf) - s) : e.script.length;
       continue;
     }
     // The label reader runs at the label so that its errors name the place.

@@ -26,11 +26,16 @@ bool AppendTextFile(Engine& e, const std::string& path, std::vector<char>& out) 
   std::string raw;
   if (!ReadWholeFile(path, &raw)) return false;
   if (static_cast<int64_t>(out.size() + raw.size()) > kMaxScriptBytes) FailTooLarge(e);
-  for (size_t i = 0; i < raw.size(); ++i) {
-    char c = raw[i];
-    if (c == 0x1A) break;
-    if (c == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n') continue;
-    out.push_back(c);
+  std::string_view rest = raw;
+  if (size_t eof = rest.find('\x1A'); eof != std::string_view::npos) rest = rest.substr(0, eof);
+  // Copied a run at a time up to each CR.
+  while (!rest.empty()) {
+    size_t cr = rest.find('\r');
+    size_t run = cr == std::string_view::npos ? rest.size() : cr;
+    out.insert(out.end(), rest.data(), rest.data() + run);
+    if (cr == std::string_view::npos) break;
+    if (cr + 1 >= rest.size() || rest[cr + 1] != '\n') out.push_back('\r');
+    rest.remove_prefix(cr + 1);
   }
   return true;
 }

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -65,6 +66,10 @@ bool ReadFilePrefix(const std::string& path, size_t maxBytes, std::string* out) 
   out->clear();
   FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return false;
+  struct stat st;
+  if (fstat(fileno(f), &st) == 0 && st.st_size > 0) {
+    out->reserve(std::min(static_cast<size_t>(st.st_size), maxBytes));
+  }
   char buffer[65536];
   while (out->size() < maxBytes) {
     size_t want = sizeof buffer;
