@@ -11,19 +11,6 @@
 namespace tavrel::test {
 namespace {
 
-GameRun RunGame(const std::string& define, const std::string& start) {
-  TestGame g;
-  g.Script(Game(define, start + "\nend"));
-  return g.Run();
-}
-
-// The first lines of the error stream: caption, message, blank line.
-void ExpectFatal(const GameRun& r, const std::string& caption, const std::string& message, const std::string& what) {
-  EXPECT_EQ(r.exitCode, 1) << what;
-  EXPECT_EQ(r.errors.substr(0, caption.size() + message.size() + 3), caption + "\n" + message + "\n\n")
-      << what << "\n" << r.errors;
-}
-
 const ArrayRecord& Array(const GameRun& r, int32_t number) {
   const ArrayRecord* a = FindArray(*r.engine, number);
   EXPECT_NE(a, nullptr);
@@ -39,7 +26,7 @@ struct NumCase {
 
 void CheckNumCases(const std::vector<NumCase>& cases) {
   for (const NumCase& c : cases) {
-    GameRun r = RunGame(c.define, c.start);
+    GameRun r = RunGameToEnd(c.define, c.start);
     ASSERT_EQ(r.exitCode, 0) << c.start << "\n" << r.errors;
     for (auto [n, value] : c.expect) EXPECT_EQ(r.engine->vars.num[n], value) << c.start << " -> %" << n;
   }
@@ -66,7 +53,7 @@ TEST(Arithmetic, AssignmentAndArithmetic) {
 }
 
 TEST(Arithmetic, ArrayAndStringTargets) {
-  GameRun r = RunGame("dim ?0[2][3]\ndim ?1[1][1][3]",
+  GameRun r = RunGameToEnd("dim ?0[2][3]\ndim ?1[1][1][3]",
                       "mov ?0[1][2], 9\nmov $3, \"abc\"\nmovl ?0[2], 5, 6, 7, 8\nmovl ?1[1][0], -1, -2, -3, -4");
   ASSERT_EQ(r.exitCode, 0) << r.errors;
   const ArrayRecord& a = Array(r, 0);
@@ -83,7 +70,7 @@ TEST(Arithmetic, ArrayAndStringTargets) {
 TEST(Arithmetic, MovlTakesAnyNumberOfValues) {
   std::string values;
   for (int i = 0; i < 600; ++i) values += ", " + std::to_string(i * 3);
-  GameRun r = RunGame("dim ?7[599]", "movl ?7" + values);
+  GameRun r = RunGameToEnd("dim ?7[599]", "movl ?7" + values);
   ASSERT_EQ(r.exitCode, 0) << r.errors;
   const ArrayRecord& a = Array(r, 7);
   ASSERT_EQ(a.elements.size(), 600u);
@@ -102,7 +89,7 @@ TEST(Arithmetic, MovlErrors) {
       {"movl ?0[1][1], 1, 2", "エラー", "配列の添字指定が間違っています。"},
       {"movl ?0[1], 1, 2", "構文エラー", "コンマが必要なところにコンマが有りません。"},
   };
-  for (const Case& c : cases) ExpectFatal(RunGame("dim ?0[2][2]", c.start), c.caption, c.message, c.start);
+  for (const Case& c : cases) ExpectFatal(RunGameToEnd("dim ?0[2][2]", c.start), c.caption, c.message, c.start);
 }
 
 // The limits clamp every limited variable, so a command that applies them
@@ -141,15 +128,15 @@ TEST(Arithmetic, LimitsRunExactlyAfterTheCommandsThatApplyThem) {
       {"labelexist %6, *start", false},
   };
   for (const Case& c : cases) {
-    GameRun r = RunGame("intlimit 5, 0, 2\ndim ?0[1]", std::string("atoi %5, \"7\"\n") + c.command);
+    GameRun r = RunGameToEnd("intlimit 5, 0, 2\ndim ?0[1]", std::string("atoi %5, \"7\"\n") + c.command);
     ASSERT_EQ(r.exitCode, 0) << c.command << "\n" << r.errors;
     EXPECT_EQ(r.engine->vars.num[5], c.limits ? 2 : 7) << c.command;
   }
 }
 
 TEST(Arithmetic, DivisionByZeroStops) {
-  ExpectFatal(RunGame("", "mov %0, 5\ndiv %0, 0"), "０除算エラー", "０で除算しました。", "div");
-  ExpectFatal(RunGame("", "mov %1, 3\nmod %0, %1-3"), "０除算エラー", "０で剰余演算しました。", "mod");
+  ExpectFatal(RunGameToEnd("", "mov %0, 5\ndiv %0, 0"), "０除算エラー", "０で除算しました。", "div");
+  ExpectFatal(RunGameToEnd("", "mov %1, 3\nmod %0, %1-3"), "０除算エラー", "０で剰余演算しました。", "mod");
 }
 
 TEST(Arithmetic, WrongTargetMessages) {
@@ -167,7 +154,7 @@ TEST(Arithmetic, WrongTargetMessages) {
   for (const char* name : {"sub", "mul", "div", "mod", "rnd", "sin", "cos", "tan"}) {
     cases.emplace_back(std::string(name) + " $0, 1", std::string(name) + "の第一引数は数字変数です。");
   }
-  for (const auto& [start, message] : cases) ExpectFatal(RunGame("dim ?0[1]", start), "構文エラー", message, start);
+  for (const auto& [start, message] : cases) ExpectFatal(RunGameToEnd("dim ?0[1]", start), "構文エラー", message, start);
 }
 
 TEST(Arithmetic, Trigonometry) {
@@ -185,14 +172,14 @@ TEST(Arithmetic, Trigonometry) {
   };
   for (const Case& c : cases) {
     std::string line = std::string(c.function) + " %0, " + std::to_string(c.degrees);
-    GameRun r = RunGame("", line);
+    GameRun r = RunGameToEnd("", line);
     ASSERT_EQ(r.exitCode, 0) << line << "\n" << r.errors;
     EXPECT_EQ(r.engine->vars.num[0], c.expected) << line;
   }
 }
 
 TEST(Random, DrawsStayInTheirRanges) {
-  GameRun r = RunGame("dim ?0[299]\ndim ?1[299]\ndim ?2[299]",
+  GameRun r = RunGameToEnd("dim ?0[299]\ndim ?1[299]\ndim ?2[299]",
                       "for %1 = 0 to 299\n"
                       "rnd2 %2, 1, 6\nmov ?0[%1], %2\n"
                       "rnd %2, 3\nmov ?1[%1], %2\n"
@@ -223,7 +210,7 @@ TEST(Random, ClassicGeneratorRepeatsInVirtualTime) {
   EXPECT_EQ(draws, (std::vector<int32_t>{41, 18467, 6334, 26500, 19169}));
 
   std::string game = "rnd %0, 32768\nrnd %1, 32768\nrnd %2, 32768";
-  GameRun a = RunGame("", game), b = RunGame("", game);
+  GameRun a = RunGameToEnd("", game), b = RunGameToEnd("", game);
   ASSERT_EQ(a.exitCode, 0) << a.errors;
   for (int n = 0; n < 3; ++n) EXPECT_EQ(a.engine->vars.num[n], b.engine->vars.num[n]) << n;
 }

@@ -12,18 +12,6 @@
 namespace tavrel::test {
 namespace {
 
-GameRun RunGame(const std::string& define, const std::string& start) {
-  TestGame g;
-  g.Script(Game(define, start));
-  return g.Run();
-}
-
-void ExpectFatal(const GameRun& r, const std::string& caption, const std::string& message, const std::string& what) {
-  EXPECT_EQ(r.exitCode, 1) << what;
-  EXPECT_EQ(r.errors.substr(0, caption.size() + message.size() + 3), caption + "\n" + message + "\n\n")
-      << what << "\n" << r.errors;
-}
-
 struct NumCase {
   const char* define;
   std::string start;  // `end` is appended on a line of its own

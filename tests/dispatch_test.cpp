@@ -76,19 +76,6 @@ constexpr std::string_view kDefineOnly[] = {
     "usewheel", "versionstr", "windowback", "windowchip", "zenkakko", "zr2", "zr3", "zrc", "zrcdir",
 };
 
-GameRun RunGame(const std::string& define, const std::string& start) {
-  TestGame g;
-  g.Script(Game(define, start));
-  return g.Run();
-}
-
-// The first lines of the error stream: caption, message, blank line.
-void ExpectFatal(const GameRun& r, const std::string& caption, const std::string& message, const std::string& what) {
-  EXPECT_EQ(r.exitCode, 1) << what;
-  EXPECT_EQ(r.errors.substr(0, caption.size() + message.size() + 3), caption + "\n" + message + "\n\n")
-      << what << "\n" << r.errors;
-}
-
 TEST(CommandTable, ReferenceListsAreComplete) {
   EXPECT_EQ(std::size(kAllCommands), 385u);
   EXPECT_EQ(std::size(kDefineOnly), 87u);

@@ -1,5 +1,7 @@
 #include "tests/game_runner.h"
 
+#include <gtest/gtest.h>
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -99,6 +101,22 @@ GameRun TestGame::RunProgram(const std::vector<std::string>& args) {
 std::string Game(const std::string& define, const std::string& start) {
   return "*define\n" + define + (define.empty() || define.back() == '\n' ? "" : "\n") + "game\n*start\n" + start +
          (start.empty() || start.back() == '\n' ? "" : "\n");
+}
+
+GameRun RunGame(const std::string& define, const std::string& start) {
+  TestGame g;
+  g.Script(Game(define, start));
+  return g.Run();
+}
+
+GameRun RunGameToEnd(const std::string& define, const std::string& start) {
+  return RunGame(define, start + "\nend");
+}
+
+void ExpectFatal(const GameRun& r, const std::string& caption, const std::string& message, const std::string& what) {
+  EXPECT_EQ(r.exitCode, 1) << what;
+  EXPECT_EQ(r.errors.substr(0, caption.size() + message.size() + 3), caption + "\n" + message + "\n\n")
+      << what << "\n" << r.errors;
 }
 
 namespace {

@@ -47,6 +47,15 @@ class TestGame {
 // A whole script: `define` lines, then `game`, then *start and `start` lines.
 std::string Game(const std::string& define, const std::string& start);
 
+// Runs Game(define, start) in a fresh game folder.
+GameRun RunGame(const std::string& define, const std::string& start);
+// The same with `end` after the start lines.
+GameRun RunGameToEnd(const std::string& define, const std::string& start);
+// Expects a fatal error: exit code 1 and the error stream beginning with the
+// caption, the message and a blank line. `what` names the case.
+void ExpectFatal(const GameRun& r, const std::string& caption, const std::string& message,
+                 const std::string& what = "");
+
 // The numeric / string global variable n from gloval.sav bytes, read with
 // the default border of 200.
 int32_t GlobalNumber(const std::string& gloval, int n, int border = 200);

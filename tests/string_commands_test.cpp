@@ -9,21 +9,9 @@
 namespace tavrel::test {
 namespace {
 
-GameRun RunGame(const std::string& define, const std::string& start) {
-  TestGame g;
-  g.Script(Game(define, start + "\nend"));
-  return g.Run();
-}
-
-void ExpectFatal(const GameRun& r, const std::string& caption, const std::string& message, const std::string& what) {
-  EXPECT_EQ(r.exitCode, 1) << what;
-  EXPECT_EQ(r.errors.substr(0, caption.size() + message.size() + 3), caption + "\n" + message + "\n\n")
-      << what << "\n" << r.errors;
-}
-
 // Runs `start` and compares $0 (Shift-JIS) with the expected UTF-8 text.
 void ExpectString0(const std::string& start, const std::string& expectedUtf8) {
-  GameRun r = RunGame("", start);
+  GameRun r = RunGameToEnd("", start);
   ASSERT_EQ(r.exitCode, 0) << start << "\n" << r.errors;
   EXPECT_EQ(r.engine->vars.str[0], Sjis(expectedUtf8)) << start;
 }
@@ -50,14 +38,14 @@ TEST(StringCommands, BuildingStrings) {
   for (const auto& [start, expected] : cases) ExpectString0(start, expected);
 
   // A byte cut from the middle of a two-byte character.
-  GameRun r = RunGame("", "mid $0, \"日本\", 1, 2");
+  GameRun r = RunGameToEnd("", "mid $0, \"日本\", 1, 2");
   ASSERT_EQ(r.exitCode, 0) << r.errors;
   EXPECT_EQ(r.engine->vars.str[0], Sjis("日本").substr(1, 2));
 }
 
 TEST(StringCommands, AppendingHasNoLimitOfItsOwn) {
   std::string chunk(200, 'a');
-  GameRun r = RunGame("", "mov $0, \"" + chunk + "\"\nadd $0, $0\nlen %0, $0");
+  GameRun r = RunGameToEnd("", "mov $0, \"" + chunk + "\"\nadd $0, $0\nlen %0, $0");
   ASSERT_EQ(r.exitCode, 0) << r.errors;
   EXPECT_EQ(r.engine->vars.str[0].size(), 400u);
   EXPECT_EQ(r.engine->vars.num[0], 255);  // read again through the 256-byte buffer
@@ -83,14 +71,14 @@ TEST(StringCommands, NumbersFromStrings) {
       {"cmp %0, \"z\", \"あ\"", -1},
   };
   for (const Case& c : cases) {
-    GameRun r = RunGame("", c.start);
+    GameRun r = RunGameToEnd("", c.start);
     ASSERT_EQ(r.exitCode, 0) << c.start << "\n" << r.errors;
     EXPECT_EQ(r.engine->vars.num[0], c.expected) << c.start;
   }
 }
 
 TEST(StringCommands, Split) {
-  GameRun r = RunGame("",
+  GameRun r = RunGameToEnd("",
                       "split \"a,bc,d\", \",\", $0, %0, $1\n"
                       // Targets beyond the pieces are emptied; a piece reads as a number.
                       "mov $3, \"old\"\nmov %2, 9\n"
@@ -130,7 +118,7 @@ TEST(StringCommands, Errors) {
       {"getret 0", "構文エラー", "getretの第一引数は数字／文字変数／配列です。"},
       {"getlog %0, 0", "構文エラー", "gettextの引数は文字変数です。"},
   };
-  for (const Case& c : cases) ExpectFatal(RunGame("dim ?0[1]", c.start), c.caption, c.message, c.start);
+  for (const Case& c : cases) ExpectFatal(RunGameToEnd("dim ?0[1]", c.start), c.caption, c.message, c.start);
 }
 
 }  // namespace

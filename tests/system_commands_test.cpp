@@ -30,12 +30,6 @@ GameRun RunGame(const std::string& define, const std::string& start) {
   return RunIn(g, define, start);
 }
 
-void ExpectFatal(const GameRun& r, const std::string& caption, const std::string& message, const std::string& what) {
-  EXPECT_EQ(r.exitCode, 1) << what;
-  EXPECT_EQ(r.errors.substr(0, caption.size() + message.size() + 3), caption + "\n" + message + "\n\n")
-      << what << "\n" << r.errors;
-}
-
 void CopyTestPlugIn(TestGame& g, const std::string& name = "testplugin.so") {
   std::string bytes;
   ASSERT_TRUE(ReadWholeFile(TAVREL_TEST_PLUGIN, &bytes));

@@ -10,18 +10,6 @@
 namespace tavrel::test {
 namespace {
 
-GameRun RunGame(const std::string& define, const std::string& start) {
-  TestGame g;
-  g.Script(Game(define, start + "\nend"));
-  return g.Run();
-}
-
-void ExpectFatal(const GameRun& r, const std::string& caption, const std::string& message, const std::string& what) {
-  EXPECT_EQ(r.exitCode, 1) << what;
-  EXPECT_EQ(r.errors.substr(0, caption.size() + message.size() + 3), caption + "\n" + message + "\n\n")
-      << what << "\n" << r.errors;
-}
-
 std::string Repeat(const std::string& piece, int n) {
   std::string s;
   for (int i = 0; i < n; ++i) s += piece;
@@ -46,7 +34,7 @@ TEST(VarStore, ArrayShapes) {
       {"dim ?3" + Repeat("[1]", 20), size_t{1} << 20, 20},
   };
   for (const Case& c : cases) {
-    GameRun r = RunGame(c.define, "");
+    GameRun r = RunGameToEnd(c.define, "");
     ASSERT_EQ(r.exitCode, 0) << c.define << "\n" << r.errors;
     const ArrayRecord* a = FindArray(*r.engine, 3);
     ASSERT_NE(a, nullptr) << c.define;
@@ -56,7 +44,7 @@ TEST(VarStore, ArrayShapes) {
 }
 
 TEST(VarStore, ArrayElementsAreRowMajor) {
-  GameRun r = RunGame("dim ?3[2][4]\ndim ?-5[1][2][3]\ndim ?4",
+  GameRun r = RunGameToEnd("dim ?3[2][4]\ndim ?-5[1][2][3]\ndim ?4",
                       "mov ?3[1][2], 9\nmov ?3[2][4], 8\nmov ?3[0][1], 7\n"
                       "mov ?-5[1][2][3], 1\nmov ?-5[1][0][1], 2\nmov ?-5[0][1][0], 3\n"
                       "mov ?4, 6\nmov %0, ?3[1][2] + ?4");
@@ -101,17 +89,17 @@ TEST(VarStore, ArrayErrors) {
       {"dim ?3[2][4]", "mov %0, ?9[0]", "配列の添字指定が間違っています。"},
   };
   for (const Case& c : cases) {
-    ExpectFatal(RunGame(c.define, c.start), "エラー", c.message, c.define + " / " + c.start);
+    ExpectFatal(RunGameToEnd(c.define, c.start), "エラー", c.message, c.define + " / " + c.start);
   }
 }
 
 TEST(VarStore, AtMost4096Arrays) {
   std::string dims;
   for (int i = 0; i < 4096; ++i) dims += "dim ?" + std::to_string(i * 3) + "\n";
-  GameRun ok = RunGame(dims, "mov ?12285, 4\nmov %0, ?12285");
+  GameRun ok = RunGameToEnd(dims, "mov ?12285, 4\nmov %0, ?12285");
   ASSERT_EQ(ok.exitCode, 0) << ok.errors;
   EXPECT_EQ(ok.engine->vars.num[0], 4);
-  ExpectFatal(RunGame(dims + "dim ?1", ""), "エラー", "配列変数が多すぎます（最大4096）。", "4097 arrays");
+  ExpectFatal(RunGameToEnd(dims + "dim ?1", ""), "エラー", "配列変数が多すぎます（最大4096）。", "4097 arrays");
 }
 
 TEST(VarStore, IntLimits) {
@@ -139,18 +127,18 @@ TEST(VarStore, IntLimits) {
       {"intlimit 5, 0, 10\nintlimit 6, 0, 1", "mov3 %4, 0, 50, 50", 10},
   };
   for (const Case& c : cases) {
-    GameRun r = RunGame(c.define, c.start);
+    GameRun r = RunGameToEnd(c.define, c.start);
     ASSERT_EQ(r.exitCode, 0) << c.define << " / " << c.start << "\n" << r.errors;
     EXPECT_EQ(r.engine->vars.num[5], c.value) << c.define << " / " << c.start;
   }
 
   // intlimit clamps nothing at once; the next write of any variable does.
-  GameRun r = RunGame("mov %300, 150\nintlimit 300, 0, 100", "mov %1, %300\nmov %2, %300");
+  GameRun r = RunGameToEnd("mov %300, 150\nintlimit 300, 0, 100", "mov %1, %300\nmov %2, %300");
   ASSERT_EQ(r.exitCode, 0) << r.errors;
   EXPECT_EQ(r.engine->vars.num[1], 150);
   EXPECT_EQ(r.engine->vars.num[2], 100);
 
-  ExpectFatal(RunGame("intlimit 4096, 0, 1", ""), "エラー", "変数番号4096は範囲外です（0～4095）。", "intlimit 4096");
+  ExpectFatal(RunGameToEnd("intlimit 4096, 0, 1", ""), "エラー", "変数番号4096は範囲外です（0～4095）。", "intlimit 4096");
 }
 
 TEST(VarStore, VariableNumbersOutsideTheStore) {
@@ -165,14 +153,14 @@ TEST(VarStore, VariableNumbersOutsideTheStore) {
       {"mov $4096, \"a\"", "変数番号4096は範囲外です（0～4095）。"},
       {"mov $0, $-7", "変数番号-7は範囲外です（0～4095）。"},
   };
-  for (const Case& c : cases) ExpectFatal(RunGame("", c.start), "エラー", c.message, c.start);
-  GameRun r = RunGame("", "mov %4095, 3\nmov $4095, \"z\"\nmov %0, %4095");
+  for (const Case& c : cases) ExpectFatal(RunGameToEnd("", c.start), "エラー", c.message, c.start);
+  GameRun r = RunGameToEnd("", "mov %4095, 3\nmov $4095, \"z\"\nmov %0, %4095");
   ASSERT_EQ(r.exitCode, 0) << r.errors;
   EXPECT_EQ(r.engine->vars.num[0], 3);
 }
 
 TEST(VarStore, Aliases) {
-  GameRun r = RunGame(
+  GameRun r = RunGameToEnd(
       "NUMALIAS Foo, 5\nStrAlias BaR, \"名前\"\n"
       // One name may be a numeric and a string alias at once.
       "numalias same, 3\nstralias same, \"s\"\n"
@@ -198,7 +186,7 @@ TEST(VarStore, Aliases) {
       {"numalias Foo, 1\nnumalias foo, 2", "数字エイリアスfooが二重定義されています。"},
       {"stralias X1, \"a\"\nstralias x1, \"b\"", "文字列エイリアスx1が二重定義されています。"},
   };
-  for (const Case& c : errors) ExpectFatal(RunGame(c.define, ""), "エラー", c.message, c.define);
+  for (const Case& c : errors) ExpectFatal(RunGameToEnd(c.define, ""), "エラー", c.message, c.define);
 }
 
 TEST(VarStore, AtMost10000AliasesOfEachKind) {
@@ -207,12 +195,12 @@ TEST(VarStore, AtMost10000AliasesOfEachKind) {
     nums += "numalias n" + std::to_string(i) + ", " + std::to_string(i) + "\n";
     strs += "stralias s" + std::to_string(i) + ", \"v" + std::to_string(i) + "\"\n";
   }
-  GameRun ok = RunGame(nums + strs, "mov %0, n9999\nmov $0, s9999");
+  GameRun ok = RunGameToEnd(nums + strs, "mov %0, n9999\nmov $0, s9999");
   ASSERT_EQ(ok.exitCode, 0) << ok.errors;
   EXPECT_EQ(ok.engine->vars.num[0], 9999);
   EXPECT_EQ(ok.engine->vars.str[0], "v9999");
-  ExpectFatal(RunGame(nums + "numalias extra, 1", ""), "エラー", "数字エイリアスが多すぎます。", "numalias");
-  ExpectFatal(RunGame(strs + "stralias extra, \"e\"", ""), "エラー", "文字列エイリアスが多すぎます。", "stralias");
+  ExpectFatal(RunGameToEnd(nums + "numalias extra, 1", ""), "エラー", "数字エイリアスが多すぎます。", "numalias");
+  ExpectFatal(RunGameToEnd(strs + "stralias extra, \"e\"", ""), "エラー", "文字列エイリアスが多すぎます。", "stralias");
 }
 
 // A reset clears the variables below the border and keeps the others,
