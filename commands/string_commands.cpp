@@ -33,16 +33,8 @@ void Cmd_itoa(Engine& e) {
 void Cmd_itoa2(Engine& e) {
   int32_t n = ReadVarTarget(e, '$', "構文エラー", "itoaの第一引数は文字変数です。");
   ExpectComma(e);
-  std::string out;
-  for (char c : std::to_string(ReadExpression(e))) {
-    if (c == '-') {
-      out += "\x81\x7C";  // "－"
-    } else {
-      out += '\x82';
-      out += static_cast<char>(0x4F + (c - '0'));  // "０" … "９"
-    }
-  }
-  e.vars.str[n] = std::move(out);
+  char digits[24];
+  e.vars.str[n].assign(digits, static_cast<size_t>(FullWidthNumber(ReadExpression(e), digits)));
 }
 
 void Cmd_atoi(Engine& e) {

@@ -154,29 +154,6 @@ class TextStatement {
       chunk_[length_++] = e_.text.curRow < e_.text.rows - e_.text.pageMargin ? '@' : '\\';
     }
   }
-  // The value in full-width digits: "－" for a negative value, then "０" …
-  // "９" without leading zeros.
-  static int FullWidthNumber(int32_t value, char* out) {
-    int n = 0;
-    uint32_t magnitude = static_cast<uint32_t>(value);
-    if (value < 0) {
-      out[n++] = static_cast<char>(0x81);
-      out[n++] = static_cast<char>(0x7C);
-      magnitude = 0u - magnitude;
-    }
-    char digits[10];
-    int count = 0;
-    do {
-      digits[count++] = static_cast<char>(magnitude % 10);
-      magnitude /= 10;
-    } while (magnitude != 0);
-    while (count > 0) {
-      out[n++] = static_cast<char>(0x82);
-      out[n++] = static_cast<char>(0x4F + digits[--count]);
-    }
-    return n;
-  }
-
   Engine& e_;
   char chunk_[kTextChunkMax + 1];
   int length_ = 0;

@@ -48,6 +48,27 @@ bool Convert(const char* to, const char* from, std::string_view in, std::string_
 
 }  // namespace
 
+int FullWidthNumber(int32_t value, char* out) {
+  int n = 0;
+  uint32_t magnitude = static_cast<uint32_t>(value);
+  if (value < 0) {
+    out[n++] = static_cast<char>(0x81);
+    out[n++] = static_cast<char>(0x7C);
+    magnitude = 0u - magnitude;
+  }
+  char digits[10];
+  int count = 0;
+  do {
+    digits[count++] = static_cast<char>(magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  while (count > 0) {
+    out[n++] = static_cast<char>(0x82);
+    out[n++] = static_cast<char>(0x4F + digits[--count]);
+  }
+  return n;
+}
+
 std::string SjisToUtf8(std::string_view sjis) {
   bool ascii = true;
   for (char c : sjis) ascii = ascii && static_cast<unsigned char>(c) < 0x80;

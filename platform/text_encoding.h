@@ -13,6 +13,11 @@ namespace tavrel {
 inline bool IsSjisLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 inline bool IsSjisLead(char b) { return IsSjisLead(static_cast<unsigned char>(b)); }
 
+// Writes the number in full-width Shift-JIS digits: "－" (0x81 0x7C) for a
+// negative value, then "０" … "９" (0x82 0x4F …) without leading zeros.
+// Returns the length; out must hold 22 bytes.
+int FullWidthNumber(int32_t value, char* out);
+
 // Converts Shift-JIS to UTF-8. A byte sequence that is not valid Shift-JIS
 // becomes U+FFFD for its first byte, and the conversion goes on.
 std::string SjisToUtf8(std::string_view sjis);
