@@ -325,6 +325,10 @@ class SdlDialogs final : public Dialogs {
 }  // namespace
 
 std::unique_ptr<VideoDriver> MakeSdlVideo(Clock& clock, std::string* error) {
+  // In a Wayland session the Wayland driver is preferred to X11 through
+  // XWayland, unless the player chose a driver.
+  const char* wayland = SDL_getenv("WAYLAND_DISPLAY");
+  if (wayland && *wayland && !SDL_getenv("SDL_VIDEODRIVER")) SDL_SetHint(SDL_HINT_VIDEODRIVER, "wayland,x11");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     if (error) *error = SDL_GetError();
     return nullptr;
