@@ -1,6 +1,18 @@
 // The statement loop allocates nothing per statement: a loop run 100 times
-// longer makes no more heap allocations.
+// longer makes no more heap allocations. Counted by replacing operator new,
+// which the sanitizer builds reserve for themselves.
 #include <gtest/gtest.h>
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TAVREL_OWN_ALLOCATOR_TAKEN 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define TAVREL_OWN_ALLOCATOR_TAKEN 1
+#endif
+
+#ifndef TAVREL_OWN_ALLOCATOR_TAKEN
 
 #include <atomic>
 #include <cstdlib>
@@ -46,3 +58,5 @@ TEST(Allocation, NoneMorePerStatement) {
 
 }  // namespace
 }  // namespace tavrel::test
+
+#endif
