@@ -4,7 +4,6 @@
 #include <iterator>
 
 #include "app/engine.h"
-#include "debug/debug_state.h"
 #include "debug/show_error.h"
 #include "platform/text_encoding.h"
 
