@@ -6,8 +6,8 @@ FUZZ_SECONDS ?= 180
 
 # Every Debian package the build, the tests, the benchmarks and the fuzzers
 # need.
-PACKAGES = cmake ninja-build g++ clang libclang-rt-14-dev pkg-config \
-  libsdl2-dev libcli11-dev libgtest-dev libgmock-dev libbenchmark-dev \
+PACKAGES = cmake ninja-build g++ clang libclang-rt-dev pkg-config \
+  libsdl2-dev libcli11-dev libgtest-dev libbenchmark-dev \
   python3 lua5.4 xvfb xauth
 
 .PHONY: all deps build asan test demo bench fuzz clean
