@@ -162,6 +162,17 @@ class TextStatement {
   bool afterUnderscore_ = false;
 };
 
+// Kept out of line: the chunk buffer would make every statement's frame
+// large.
+[[gnu::noinline]] void RunTextStatement(Engine& e) { TextStatement(e).Run(); }
+
+// True when something must see every statement start: an armed trap, read
+// flags, a statement budget.
+inline bool IsWatched(const Engine& e) {
+  bool trapArmed = e.traps.kind == 1 ? !e.traps.timerLabel.empty() : !e.traps.clickLabel.empty();
+  return trapArmed || e.persist.readFlags.Exists() || e.statementsLeft >= 0;
+}
+
 // Runs one statement; true when the loop is to return (the define phase is
 // over or the player quit).
 bool RunStatement(Engine& e, bool definePhase, bool& pretextCalled) {
@@ -177,6 +188,7 @@ bool RunStatement(Engine& e, bool definePhase, bool& pretextCalled) {
   // exists.
   ReadFlags& flags = e.persist.readFlags;
   const bool watched = trapArmed || flags.Exists() || e.statementsLeft >= 0;
+
   if (flags.Exists()) {
     if (e.persist.kidokuMode && !flags.IsRead(e.pos)) e.wait.skipMode = false;
     flags.MarkRead(e.pos);
@@ -233,7 +245,13 @@ bool RunStatement(Engine& e, bool definePhase, bool& pretextCalled) {
                      BoxIcon::kNone, false);
     }
     if (definePhase && e.flags.defineDone) return true;
-    return e.flags.quit;
+    if (e.flags.quit) return true;
+    // The separators after the command (its line end, a ':') are statements
+    // of their own; unwatched, they are passed here at once.
+    if (!IsWatched(e) && !e.flags.defineReset) {
+      while (IsSeparator(s[e.pos])) ++e.pos;
+    }
+    return false;
   }
   // Text.
   if (!pretextCalled && e.hooks.pretextOn && (e.pos == 0 || s[e.pos - 1] == '\n' || s[e.pos - 1] == '\r')) {
@@ -242,7 +260,7 @@ bool RunStatement(Engine& e, bool definePhase, bool& pretextCalled) {
     return false;
   }
   if (definePhase) ShowErrorF(e, "定義ブロックエラー", "*defineブロックには、表示文はおけません。");
-  TextStatement(e).Run();
+  RunTextStatement(e);
   if (e.flags.sysMenuResetRequest) ResetGame(e);
   pretextCalled = false;
   return false;
