@@ -121,6 +121,25 @@ bool StartUp(Engine& e, int* exitCode) {
   return true;
 }
 
+// The screen-sized surfaces and the glyph scratch surface, black.
+void CreateSurfaces(Engine& e) {
+  GraphicsState& g = *e.graphics;
+  const int32_t w = e.app.screenWidth, h = e.app.screenHeight;
+  for (DibImage* surface : {&g.screen, &g.scene, &g.background, &g.work}) surface->CreateSurface(w, h);
+  g.glyphScratch.CreateSurface(128, 128);
+}
+
+// The game reset's surfaces: scene, background, glyph and work surfaces and
+// the screen black; sprites and standing pictures empty.
+void ClearSurfaces(Engine& e) {
+  GraphicsState& g = *e.graphics;
+  for (DibImage* surface : {&g.screen, &g.scene, &g.background, &g.work, &g.glyphScratch}) {
+    std::fill(surface->dib.bits.begin(), surface->dib.bits.end(), 0);
+  }
+  for (DibImage& sprite : g.sprites) sprite.Reset();
+  for (DibImage& stand : g.stand) stand.Reset();
+}
+
 // Steps 1 to 9 of the engine loop: defaults, the script, the labels, and the
 // define phase.
 void StartEngine(Engine& e) {
@@ -130,6 +149,7 @@ void StartEngine(Engine& e) {
   e.text.defaultFontFace = DefaultFontFaceName();
   e.wait = WaitState{};
   e.switches = OptionSwitches{};
+  e.imageLoad = ImageLoadSettings{};
   // errorsave, filelog, labellog and globalon are never cleared: a restart
   // keeps them even when its define block does not give them again.
   e.app.cdTrack = -1;
@@ -139,7 +159,7 @@ void StartEngine(Engine& e) {
 
   e.random.Seed(e.clock().NowMs());
   LoadScriptImage(e);
-  e.screen.Reset(e.app.screenWidth, e.app.screenHeight);
+  CreateSurfaces(e);
   ReadGlobalVariables(e);
   e.flags.defineReset = false;
   BuildLabelTable(e);
@@ -284,7 +304,7 @@ void ResetGame(Engine& e) {
   e.traps.timerLabel.clear();
   e.text.fontFace = e.text.setFontFace;
   e.text.rows = 16;
-  std::fill(e.screen.pixels.begin(), e.screen.pixels.end(), 0);
+  ClearSurfaces(e);
   PresentScreen(e);
   ClearLocalVariables(e.vars);
   GotoLabel(e, "start");
@@ -309,8 +329,9 @@ BoxAnswer MessageBoxSjis(Engine& e, std::string_view caption, std::string_view t
 }
 
 void PresentScreen(Engine& e) {
-  if (e.screen.pixels.empty()) return;
-  e.video().Present(e.screen.pixels.data(), e.screen.width, e.screen.height, e.screen.stride);
+  const DibSection& screen = e.graphics->screen.dib;
+  if (!screen.exists) return;
+  e.video().Present(screen.bits.data(), screen.width, screen.height, static_cast<int>(screen.Stride()));
 }
 
 }  // namespace tavrel

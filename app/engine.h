@@ -16,7 +16,7 @@
 #include "commands/result_register.h"
 #include "commands/script_random.h"
 #include "debug/debug_state.h"
-#include "graphics/screen_surface.h"
+#include "graphics/graphics_state.h"
 #include "input/input_state.h"
 #include "input/traps.h"
 #include "interp/call_stack.h"
@@ -60,7 +60,10 @@ struct Engine {
   AppWindow app;
   EngineFlags flags;
   PumpState pump;
-  ScreenSurface screen;
+
+  // Graphics.
+  std::unique_ptr<GraphicsState> graphics = std::make_unique<GraphicsState>();
+  ImageLoadSettings imageLoad;
 
   // Script interpreter core.
   ScriptImage script;

@@ -38,9 +38,7 @@ void Enqueue(Engine& e, const Message& m) {
   e.pump.queue.push_back(m);
 }
 
-void TakeScreenshot(Engine& e, const std::string& file) {
-  WriteBmp24(file, e.screen.pixels.data(), e.screen.width, e.screen.height, e.screen.stride);
-}
+void TakeScreenshot(Engine& e, const std::string& file) { e.graphics->screen.dib.SaveBmpFile(file); }
 
 // Delivers the scripted events whose time has come.
 void DeliverScriptedInput(Engine& e) {

@@ -142,7 +142,7 @@ TEST(CommandLine, ScriptedInputAndScreenshot) {
   EXPECT_EQ(U16At(bmp, 26), 1);
   EXPECT_EQ(U16At(bmp, 28), 24);
   EXPECT_EQ(U32At(bmp, 30), 0u);
-  EXPECT_EQ(U32At(bmp, 34), pixels);
+  EXPECT_EQ(U32At(bmp, 34), 0u);  // biSizeImage, left 0 as bitmaps are written
   EXPECT_EQ(bmp.find_first_not_of('\0', 54), std::string::npos);
 }
 

@@ -182,7 +182,7 @@ TEST(FirstLine, ARestartWithoutAModeGivesTheWindow640x480Again) {
   g.Script(Game("", "end"), "00.txt");
   WindowRun r = RunRecordingWindow(g);
   ASSERT_EQ(r.exitCode, 0);
-  EXPECT_EQ(r.engine->screen.width, 640);
+  EXPECT_EQ(r.engine->graphics->screen.dib.width, 640);
   std::vector<std::pair<int, int>> expected = {{800, 600}, {640, 480}};
   EXPECT_EQ(r.resizes, expected);
 }

@@ -300,9 +300,9 @@ TEST(StartUp, ScreenModeSizesTheScreen) {
     g.Script(c.firstLine + "\n" + Game("", "end"));
     GameRun r = g.Run();
     ASSERT_EQ(r.exitCode, 0) << r.errors;
-    EXPECT_EQ(r.engine->screen.width, c.w) << c.firstLine;
-    EXPECT_EQ(r.engine->screen.height, c.h) << c.firstLine;
-    EXPECT_EQ(r.engine->screen.pixels.size(), static_cast<size_t>(c.w * 3 * c.h)) << c.firstLine;
+    EXPECT_EQ(r.engine->graphics->screen.dib.width, c.w) << c.firstLine;
+    EXPECT_EQ(r.engine->graphics->screen.dib.height, c.h) << c.firstLine;
+    EXPECT_EQ(r.engine->graphics->screen.dib.bits.size(), static_cast<size_t>(c.w * 3 * c.h)) << c.firstLine;
   }
 }
 
