@@ -150,6 +150,8 @@ void StartEngine(Engine& e) {
   e.wait = WaitState{};
   e.switches = OptionSwitches{};
   e.imageLoad = ImageLoadSettings{};
+  e.resources.archive = ArchiveSettings{};
+  e.resources.unpackers.clear();
   // errorsave, filelog, labellog and globalon are never cleared: a restart
   // keeps them even when its define block does not give them again.
   e.app.cdTrack = -1;
@@ -303,7 +305,7 @@ void ResetGame(Engine& e) {
   e.traps.clickLabel.clear();
   e.traps.timerLabel.clear();
   e.text.fontFace = e.text.setFontFace;
-  e.text.rows = 16;
+  ResetTextWindowDefaults(e.text);
   ClearSurfaces(e);
   PresentScreen(e);
   ClearLocalVariables(e.vars);

@@ -30,6 +30,7 @@
 #include "platform/platform.h"
 #include "platform/system/instance_lock.h"
 #include "resources/library_cache.h"
+#include "resources/resource_state.h"
 #include "text/text_state.h"
 
 namespace tavrel {
@@ -64,6 +65,9 @@ struct Engine {
   // Graphics.
   std::unique_ptr<GraphicsState> graphics = std::make_unique<GraphicsState>();
   ImageLoadSettings imageLoad;
+
+  // Resources and archives.
+  ResourceState resources;
 
   // Script interpreter core.
   ScriptImage script;

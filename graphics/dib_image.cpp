@@ -180,7 +180,36 @@ bool DibSection::SaveBmpFile(const std::string& path) const {
   return WriteFileAtomically(path, EncodeBmp());
 }
 
+uint32_t DibSection::PixelRgb(int32_t x, int32_t y) const {
+  const uint8_t* row = Row(y);
+  auto fromPalette = [&](uint32_t index) -> uint32_t {
+    size_t at = static_cast<size_t>(index) * 4;
+    if (at + 2 >= palette.size()) return 0;
+    return static_cast<uint32_t>(palette[at + 2]) << 16 | static_cast<uint32_t>(palette[at + 1]) << 8 | palette[at];
+  };
+  switch (BitCount()) {
+    case 1: return fromPalette(row[x / 8] >> (7 - x % 8) & 1);
+    case 4: return fromPalette(x % 2 == 0 ? row[x / 2] >> 4 : row[x / 2] & 0x0F);
+    case 8: return fromPalette(row[x]);
+    case 16: {
+      uint32_t v = row[x * 2] | static_cast<uint32_t>(row[x * 2 + 1]) << 8;
+      uint32_t r = (v >> 10 & 31) * 255 / 31, g = (v >> 5 & 31) * 255 / 31, b = (v & 31) * 255 / 31;
+      return r << 16 | g << 8 | b;
+    }
+    case 24: {
+      const uint8_t* p = row + static_cast<size_t>(x) * 3;
+      return static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[0];
+    }
+    case 32: {
+      const uint8_t* p = row + static_cast<size_t>(x) * 4;
+      return static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[0];
+    }
+    default: return 0;
+  }
+}
+
 void DibImage::Release() {
+  if (!HasBitmap()) return;
   dib.Free();
   premultiplied = false;
   tag.clear();

@@ -79,6 +79,10 @@ struct DibSection {
   // The file image SaveBmpFile writes.
   std::string EncodeBmp() const;
 
+  // The colour of a pixel as 0x00RRGGBB, whatever the depth (palette
+  // pictures through their palette; 16-bit as 5-5-5). (x, y) must lie inside.
+  uint32_t PixelRgb(int32_t x, int32_t y) const;
+
   int32_t BitCount() const { return infoHeader.biBitCount; }
   uint32_t Stride() const { return DibStride(width, infoHeader.biBitCount); }
   // Byte offset of picture row y (0 = top).
@@ -128,7 +132,7 @@ struct DibImage {
     return transMode == kTransAlphaMask ? w / 2 : w;
   }
 
-  // Frees the bitmap and empties the tag.
+  // Frees the bitmap and empties the tag; nothing when there is no bitmap.
   void Release();
   // Release, then every field back to its start value except the
   // transparent colour.

@@ -101,6 +101,7 @@
   /* Errors and debugging aids: debug/debug_commands.cpp */                  \
   X(chkdbg, kDefineOnly)                                                     \
   X(errorsave, kDefineOnly)                                                  \
+  X(grptest, kAnywhere)                                                      \
   X(testfunc, kAnywhere)                                                     \
   /* Read flags, logs, global variables: persist/persist_commands.cpp */     \
   X(filelog, kDefineOnly)                                                    \
@@ -111,6 +112,18 @@
   X(definereset, kAnywhere)                                                  \
   X(end, kAnywhere)                                                          \
   X(reset, kAnywhere)                                                        \
+  /* Picture loading: graphics/image_commands.cpp */                        \
+  X(jpegmode, kDefineOnly)                                                   \
+  X(noloaderror, kDefineOnly)                                                \
+  X(spi, kDefineOnly)                                                        \
+  X(transmode, kDefineOnly)                                                  \
+  /* Archives and unpackers: resources/resource_commands.cpp */              \
+  X(addzrcdir, kAnywhere)                                                    \
+  X(arc, kDefineOnly)                                                        \
+  X(zr2, kDefineOnly)                                                        \
+  X(zr3, kDefineOnly)                                                        \
+  X(zrc, kDefineOnly)                                                        \
+  X(zrcdir, kDefineOnly)                                                     \
   /* Waits and read-flag skipping: text/wait_commands.cpp */                 \
   X(kidokuskip, kDefineOnly)                                                 \
   X(wait, kAnywhere)

@@ -25,6 +25,46 @@ extern "C" {
 typedef int32_t (*TavrPlugInMainFunc)(void* instance, void* window, const char* arguments,
                                       int32_t* resultNumber, char* resultString);
 
+/*
+ * Archive unpackers (registered with arc "archive|plug-in") follow the
+ * published archive plug-in convention.
+ *
+ * GetFileInfo(archive, 0, name, 0x80, &info): looks the file up in the
+ * archive (0x80: ignoring case); 0 and a non-zero info.position is success.
+ * GetFile(archive, info.position, folder, 0, NULL, 0): writes the file into
+ * the folder under its base name; 0 is success.
+ */
+#pragma pack(push, 1)
+typedef struct TavrFileInfo {
+  unsigned char method[8];
+  uint32_t position;
+  uint32_t compressedSize;
+  uint32_t fileSize;
+  int32_t timestamp;
+  char path[200];
+  char fileName[200];
+  uint32_t crc;
+} TavrFileInfo;
+#pragma pack(pop)
+
+typedef int32_t (*TavrGetFileInfoFunc)(const char* archive, int32_t length, const char* name, uint32_t flags,
+                                       TavrFileInfo* info);
+typedef int32_t (*TavrGetFileFunc)(const char* archive, int32_t position, const char* folder, uint32_t flags,
+                                   void* progress, int32_t data);
+
+/*
+ * Picture decoders (registered with spi "plug-in|extension") follow the
+ * published image plug-in convention.
+ *
+ * GetPicture(file, 0, 0, &info, &bits, NULL, 0): decodes the picture file;
+ * 0 is success. `info` then holds a BITMAPINFO (the 40-byte header and the
+ * palette) and `bits` the pixel rows, bottom-up, each padded to 4 bytes.
+ * Both blocks are allocated by the plug-in with malloc; the engine copies
+ * them and releases them with free.
+ */
+typedef int32_t (*TavrGetPictureFunc)(const char* file, int32_t length, uint32_t flags, void** info, void** bits,
+                                      void* progress, int32_t data);
+
 #ifdef __cplusplus
 }
 #endif

@@ -25,7 +25,30 @@ struct TextState {
   std::string defaultFontFace;  // DefaultFontFace (Shift-JIS)
   std::string setFontFace;      // SetFontFace
   std::string fontFace;         // FontFace
+
+  // The text window's font (reset by the game reset).
+  int32_t fontWidth = 26;   // FontWidth
+  int32_t fontHeight = 26;  // FontHeight
+  int32_t pitchX = 26;      // PitchX
+  int32_t pitchY = 28;      // PitchY
+  bool bold = true;         // Bold
+  bool shadow = true;       // Shadow
+  // ShadeDistance: the shadow's offset, once shadedistance gave one.
+  bool shadeDistanceSet = false;
+  int32_t shadeDx = 0, shadeDy = 0;
+
+  // The sprite-text font of spfont; width -1: the text window's font.
+  std::string spriteFontFace;
+  int32_t spriteFontWidth = -1;
+  int32_t spriteFontHeight = 0;
+  int32_t spriteFontPitchX = 0;
+  int32_t spriteFontPitchY = 0;
+  bool spriteFontBold = false;
+  bool spriteFontShadow = false;
 };
+
+// The text window's geometry and font back to their defaults (game reset).
+void ResetTextWindowDefaults(TextState& t);
 
 // The default face name, "ＭＳ ゴシック", in Shift-JIS.
 const std::string& DefaultFontFaceName();

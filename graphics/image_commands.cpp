@@ -1,0 +1,39 @@
+// Settings of picture loading.
+#include "app/engine.h"
+#include "debug/show_error.h"
+#include "interp/readers.h"
+
+namespace tavrel {
+
+// transmode "leftup" | "copy" | "alpha": the transparency of tags without a
+// header.
+void Cmd_transmode(Engine& e) {
+  StrBuf mode;
+  ReadString(e, mode);
+  if (mode.view() == "leftup") e.imageLoad.defaultTransMode = kTransTopLeft;
+  if (mode.view() == "copy") e.imageLoad.defaultTransMode = kTransCopy;
+  if (mode.view() == "alpha") e.imageLoad.defaultTransMode = kTransAlphaMask;
+}
+
+// jpegmode: a missing picture is looked for as a JPEG; missing files are not
+// reported.
+void Cmd_jpegmode(Engine& e) { e.imageLoad.jpegMode = true; }
+
+// noloaderror: missing pictures are skipped silently.
+void Cmd_noloaderror(Engine& e) { e.imageLoad.noLoadError = true; }
+
+// spi "plug-in|extension": a picture decoder plug-in for an extension.
+void Cmd_spi(Engine& e) {
+  StrBuf registration;
+  ReadString(e, registration);
+  if (static_cast<int>(e.imageLoad.decoderPlugIns.size()) >= kMaxDecoderPlugIns) {
+    ShowErrorF(e, "エラー", "SPI設定が多すぎます。");
+  }
+  std::string lowered(registration.view());
+  for (char& c : lowered) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  }
+  e.imageLoad.decoderPlugIns.push_back(std::move(lowered));
+}
+
+}  // namespace tavrel

@@ -1,0 +1,13 @@
+#pragma once
+// Text sprites: pictures of a text, one cell per colour, each the text in
+// its colour followed by its mask.
+namespace tavrel {
+
+struct Engine;
+struct DibImage;
+struct TextSpriteSpec;
+
+// Draws the sprite into `image` (already reset) and sets its fields.
+void BuildTextSprite(Engine& e, DibImage& image, const TextSpriteSpec& spec);
+
+}  // namespace tavrel
