@@ -17,6 +17,8 @@
 #include "platform/system/process.h"
 #include "platform/text_encoding.h"
 #include "plugins/tavrel_plugin.h"
+#include "resources/archive.h"
+#include "resources/resource_lookup.h"
 
 namespace tavrel {
 namespace {
@@ -139,9 +141,12 @@ void Cmd_readfile(Engine& e) {
   ExpectComma(e);
   StrBuf file;
   ReadString(e, file);
+  // A file that is not on disk may be in an archive: its extracted copy is
+  // read instead.
   std::optional<std::string> path = e.folders.game.Find(file.view());
+  if (!path || !IsRegularFile(*path)) path = FetchResource(e, file.view());
   std::string content;
-  if (!path || !IsRegularFile(*path) || !ReadWholeFile(*path, &content)) return;
+  if (!path || !ReadWholeFile(*path, &content)) return;
   e.vars.str[n].assign(content.c_str());
 }
 
@@ -150,7 +155,10 @@ void Cmd_fileexist(Engine& e) {
   ExpectComma(e);
   StrBuf file;
   ReadString(e, file);
-  e.vars.num[n] = e.folders.game.FileExists(file.view()) ? 1 : 0;
+  // The engine's own archives count (when switched on); unpacker plug-ins
+  // are not asked.
+  bool found = e.folders.game.FileExists(file.view()) || (e.resources.archive.on && ArchiveFind(e, file.view()));
+  e.vars.num[n] = found ? 1 : 0;
 }
 
 void Cmd_labelexist(Engine& e) {

@@ -60,7 +60,9 @@ void DibSection::Free() {
 bool DibSection::Create(int32_t w, int32_t h, int32_t bitCount) {
   Free();
   if (w <= 0 || h <= 0 || !IsDibDepth(bitCount)) return false;
-  uint64_t bytes = static_cast<uint64_t>(DibStride(w, bitCount)) * static_cast<uint64_t>(h);
+  const uint64_t stride = DibStride(w, bitCount);
+  if (stride > kMaxPictureBytes) return false;
+  const uint64_t bytes = stride * static_cast<uint64_t>(h);
   if (bytes > kMaxPictureBytes) return false;
   infoHeader = BitmapInfoHeader{};
   infoHeader.biSize = 40;
@@ -146,10 +148,16 @@ bool DibSection::LoadBmpFile(const std::string& path) {
 
 std::string DibSection::EncodeBmp() const {
   const uint32_t pixelBytes = Stride() * static_cast<uint32_t>(height);
+  // Only 8-bit pictures carry their palette into the file: biClrUsed
+  // entries, 256 when it is 0. The picture holds at most 256, so a larger
+  // count is written as 256 and the file stays readable.
   uint32_t paletteBytes = 0;
+  uint32_t clrUsed = infoHeader.biClrUsed;
   if (infoHeader.biBitCount == 8) {
-    uint32_t used = infoHeader.biClrUsed == 0 ? 256 : std::min<uint32_t>(infoHeader.biClrUsed, 256);
-    paletteBytes = 4 * used;
+    clrUsed = std::min<uint32_t>(clrUsed, 256);
+    paletteBytes = 4 * (clrUsed == 0 ? 256 : clrUsed);
+  } else if (infoHeader.biBitCount == 24) {
+    clrUsed = 0;
   }
   std::string out;
   out.reserve(54 + paletteBytes + pixelBytes);
@@ -158,7 +166,7 @@ std::string DibSection::EncodeBmp() const {
   PutU16(out, 0);
   PutU16(out, 0);
   PutU32(out, 54 + paletteBytes);
-  PutU32(out, 40);
+  PutU32(out, infoHeader.biSize);
   PutU32(out, static_cast<uint32_t>(width));
   PutU32(out, static_cast<uint32_t>(height));
   PutU16(out, 1);
@@ -167,7 +175,7 @@ std::string DibSection::EncodeBmp() const {
   PutU32(out, 0);  // biSizeImage
   PutU32(out, static_cast<uint32_t>(infoHeader.biXPelsPerMeter));
   PutU32(out, static_cast<uint32_t>(infoHeader.biYPelsPerMeter));
-  PutU32(out, infoHeader.biBitCount == 24 ? 0 : infoHeader.biClrUsed);
+  PutU32(out, clrUsed);
   PutU32(out, 0);  // biClrImportant
   for (uint32_t i = 0; i < paletteBytes; ++i) out += static_cast<char>(i < palette.size() ? palette[i] : 0);
   out.append(reinterpret_cast<const char*>(bits.data()), std::min<size_t>(bits.size(), pixelBytes));
@@ -242,33 +250,36 @@ bool DibImage::LoadBmp(const std::string& path) {
 
 void DibImage::BltFrom(int32_t x, int32_t y, int32_t w, int32_t h, const DibImage& source, int32_t sx, int32_t sy) {
   if (!HasBitmap() || !source.HasBitmap() || dib.BitCount() != 24 || source.dib.BitCount() != 24) return;
-  // Clip against the source, then the destination.
-  if (sx < 0) {
-    w += sx;
-    x -= sx;
-    sx = 0;
+  // Clipped against the source, then the destination, in 64 bits so that
+  // no coordinate a script can give overflows.
+  int64_t dx = x, dy = y, cw = w, ch = h, fx = sx, fy = sy;
+  if (fx < 0) {
+    cw += fx;
+    dx -= fx;
+    fx = 0;
   }
-  if (sy < 0) {
-    h += sy;
-    y -= sy;
-    sy = 0;
+  if (fy < 0) {
+    ch += fy;
+    dy -= fy;
+    fy = 0;
   }
-  if (x < 0) {
-    w += x;
-    sx -= x;
-    x = 0;
+  if (dx < 0) {
+    cw += dx;
+    fx -= dx;
+    dx = 0;
   }
-  if (y < 0) {
-    h += y;
-    sy -= y;
-    y = 0;
+  if (dy < 0) {
+    ch += dy;
+    fy -= dy;
+    dy = 0;
   }
-  w = std::min({w, source.dib.width - sx, dib.width - x});
-  h = std::min({h, source.dib.height - sy, dib.height - y});
-  if (w <= 0 || h <= 0) return;
-  for (int32_t row = 0; row < h; ++row) {
-    std::memcpy(dib.Row(y + row) + static_cast<size_t>(x) * 3, source.dib.Row(sy + row) + static_cast<size_t>(sx) * 3,
-                static_cast<size_t>(w) * 3);
+  cw = std::min({cw, source.dib.width - fx, dib.width - dx});
+  ch = std::min({ch, source.dib.height - fy, dib.height - dy});
+  if (cw <= 0 || ch <= 0) return;
+  for (int64_t row = 0; row < ch; ++row) {
+    std::memcpy(dib.Row(static_cast<int32_t>(dy + row)) + static_cast<size_t>(dx) * 3,
+                source.dib.Row(static_cast<int32_t>(fy + row)) + static_cast<size_t>(fx) * 3,
+                static_cast<size_t>(cw) * 3);
   }
 }
 

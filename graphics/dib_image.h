@@ -41,9 +41,10 @@ struct BitmapInfoHeader {
   uint32_t biClrImportant = 0;
 };
 
-// Bytes of one pixel row: ((bitCount × width + 31) / 32) × 4.
-inline uint32_t DibStride(int32_t width, int32_t bitCount) {
-  return static_cast<uint32_t>((static_cast<int64_t>(bitCount) * width + 31) / 32 * 4);
+// Bytes of one pixel row: ((bitCount × width + 31) / 32) × 4. Held in 64
+// bits: a lying header's width can make it pass 32.
+inline uint64_t DibStride(int32_t width, int32_t bitCount) {
+  return static_cast<uint64_t>((static_cast<int64_t>(bitCount) * width + 31) / 32 * 4);
 }
 
 // Palette entries of a depth: 2 for 1 bit, 16 for 4, 256 for 8, none for
@@ -84,7 +85,8 @@ struct DibSection {
   uint32_t PixelRgb(int32_t x, int32_t y) const;
 
   int32_t BitCount() const { return infoHeader.biBitCount; }
-  uint32_t Stride() const { return DibStride(width, infoHeader.biBitCount); }
+  // Every bitmap that exists passed kMaxPictureBytes, so its stride fits.
+  uint32_t Stride() const { return static_cast<uint32_t>(DibStride(width, infoHeader.biBitCount)); }
   // Byte offset of picture row y (0 = top).
   size_t RowOffset(int32_t y) const { return static_cast<size_t>(Stride()) * static_cast<size_t>(height - y - 1); }
   uint8_t* Row(int32_t y) { return bits.data() + RowOffset(y); }

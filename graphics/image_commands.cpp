@@ -2,6 +2,7 @@
 #include "app/engine.h"
 #include "debug/show_error.h"
 #include "interp/readers.h"
+#include "platform/text_encoding.h"
 
 namespace tavrel {
 
@@ -29,9 +30,16 @@ void Cmd_spi(Engine& e) {
   if (static_cast<int>(e.imageLoad.decoderPlugIns.size()) >= kMaxDecoderPlugIns) {
     ShowErrorF(e, "エラー", "SPI設定が多すぎます。");
   }
+  // Lower-cased letter by letter; the second byte of a two-byte character
+  // is no letter even where it has a capital's code.
   std::string lowered(registration.view());
-  for (char& c : lowered) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  for (size_t i = 0; i < lowered.size(); ++i) {
+    char& c = lowered[i];
+    if (IsSjisLead(c)) {
+      ++i;
+    } else if (c >= 'A' && c <= 'Z') {
+      c = static_cast<char>(c + 32);
+    }
   }
   e.imageLoad.decoderPlugIns.push_back(std::move(lowered));
 }

@@ -37,8 +37,12 @@ std::string ExtensionOf(std::string_view name) {
 
 bool Silenced(const Engine& e) { return e.imageLoad.jpegMode || e.imageLoad.noLoadError; }
 
-// The small black picture that stands in for a missing optional picture.
-void MakeDummy(DibImage& image) { image.dib.Create(2, 2, 24); }
+// The small black picture that stands in for a missing optional picture;
+// the load goes on with it.
+bool MakeDummy(DibImage& image) {
+  image.dib.Create(2, 2, 24);
+  return true;
+}
 
 [[noreturn]] void FailNotInArchive(Engine& e, const std::string& name) {
   ShowErrorF(e, "エラー", "ZRCアーカイブからファイル%sがみつかりません", name.c_str());
@@ -96,40 +100,41 @@ void DecodeArchivedJpeg(Engine& e, DibImage& image, const ArchiveEntry& entry) {
 }
 
 // Finds the file and decodes it into the image: on disk, in the archives,
-// then through the resource lookup.
-void LocateAndDecode(Engine& e, DibImage& image, const std::string& name) {
+// then through the resource lookup. False when a missing file was skipped
+// silently (jpegmode, noloaderror): the load ends there, the image empty.
+bool LocateAndDecode(Engine& e, DibImage& image, const std::string& name) {
   if (std::optional<std::string> path = e.folders.game.Find(name); path && IsRegularFile(*path)) {
     DecodeByExtension(e, image, *path, name);
-    return;
+    return true;
   }
   if (e.resources.archive.on) {
     const std::string ext3 = LowerAscii(name.size() >= 3 ? std::string_view(name).substr(name.size() - 3) : name);
     if (ext3 == "jpg") {
       if (std::optional<ArchiveEntry> entry = ArchiveFind(e, name)) {
         DecodeArchivedJpeg(e, image, *entry);
-        return;
+        return true;
       }
-      if (Silenced(e)) return;
+      if (Silenced(e)) return false;
       if (e.imageLoad.dummyMode) return MakeDummy(image);
       FailNotInArchive(e, name);
     }
     if (ext3 == "bmp") {
       if (std::optional<ArchiveEntry> entry = ArchiveFind(e, name)) {
         DecodeArchivedBitmap(e, *entry, image.dib);
-        return;
+        return true;
       }
       if (e.imageLoad.dummyMode) return MakeDummy(image);
-      if (Silenced(e)) return;
+      if (Silenced(e)) return false;
       FailNotInArchive(e, name);
     }
   }
   if (std::optional<std::string> copy = FetchResource(e, name)) {
     DecodeByExtension(e, image, *copy, name);
     unlink(copy->c_str());
-    return;
+    return true;
   }
   if (e.imageLoad.dummyMode) return MakeDummy(image);
-  if (Silenced(e)) return;
+  if (Silenced(e)) return false;
   FailCannotOpen(e, name);
 }
 
@@ -220,14 +225,14 @@ void LoadTagOnce(Engine& e, DibImage& image, std::string_view tag) {
   image.cellDelays = t.cellDelays;
   image.animMode = t.animMode;
   if (e.persist.fileLogOn) LogAdd(e.persist.fileLog, t.fileName);
-  LocateAndDecode(e, image, t.fileName);
+  if (!LocateAndDecode(e, image, t.fileName)) return;
   if (t.maskComposition) ComposeMask(e, image, t.maskFile);
   if (!e.imageLoad.jpegMode && !image.HasBitmap()) ShowErrorF(e, "エラー", "ロード失敗!");
   ApplyFilters(e, image, t);
 }
 
 // The tag with the letters of its file name's extension changed b→j, m→p,
-// p→g, so that "bmp" becomes "jpg".
+// p→g, each letter once, so that "bmp" becomes "jpg". Capitals stay.
 std::string JpegModeTag(std::string_view tag) {
   std::string out(tag);
   size_t dot = out.find_last_of('.');
@@ -237,9 +242,6 @@ std::string JpegModeTag(std::string_view tag) {
       case 'b': out[i] = 'j'; break;
       case 'm': out[i] = 'p'; break;
       case 'p': out[i] = 'g'; break;
-      case 'B': out[i] = 'J'; break;
-      case 'M': out[i] = 'P'; break;
-      case 'P': out[i] = 'G'; break;
       default: break;
     }
   }
@@ -249,6 +251,7 @@ std::string JpegModeTag(std::string_view tag) {
 }  // namespace
 
 void LoadImageTag(Engine& e, DibImage& image, std::string_view tag) {
+  tag = tag.substr(0, tag.find('\0'));  // a tag is a C string: it ends at its first NUL
   LoadTagOnce(e, image, tag);
   if (!e.imageLoad.jpegMode || image.HasBitmap()) return;
   std::string retry = JpegModeTag(tag);

@@ -146,7 +146,8 @@ void ParseTextSprite(TagReader& r, ParsedTag& t) {
     r.SkipPast(',');
     spec.height = r.SignedNumber();
     r.SkipPast(',');
-    spec.pitch = spec.width + r.SignedNumber();
+    // The 32-bit sum, wrapping rather than overflowing on absurd numbers.
+    spec.pitch = static_cast<int32_t>(static_cast<uint32_t>(spec.width) + static_cast<uint32_t>(r.SignedNumber()));
     while (!r.AtEnd() && r.Peek() != ',' && r.Peek() != ';') ++r.p;
     if (r.AtEnd()) FailTag(r.e);
     if (r.Peek() == ',') {
@@ -174,6 +175,7 @@ void ParseTextSprite(TagReader& r, ParsedTag& t) {
 }  // namespace
 
 ParsedTag ParseImageTag(Engine& e, std::string_view tag, int32_t defaultTransMode, uint32_t* lastTick) {
+  tag = tag.substr(0, tag.find('\0'));  // a tag is a C string: it ends at its first NUL
   ParsedTag t;
   t.transMode = defaultTransMode;
   TagReader r{e, tag};

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "resources/archive.h"
 #include "resources/library_cache.h"
 #include "resources/lzss.h"
 
@@ -25,6 +26,9 @@ struct ResourceState {
   LibraryCache unpackerLibraries;
   LibraryCache decoderLibraries;
   LzssWindow lzss;
+  // Indexes of the engine's archives and of the built-in reader's, kept
+  // for the whole run.
+  ArchiveIndexCache archiveIndexes;
 };
 
 }  // namespace tavrel

@@ -8,6 +8,6 @@ struct DibImage;
 struct TextSpriteSpec;
 
 // Draws the sprite into `image` (already reset) and sets its fields.
-void BuildTextSprite(Engine& e, DibImage& image, const TextSpriteSpec& spec);
+void BuildTextSprite(Engine& e, DibImage& image, const TextSpriteSpec& sprite);
 
 }  // namespace tavrel

@@ -3,9 +3,12 @@
 // writes: the text cursor, the line and page modes, the textgosub hand-over
 // and the font faces. Drawing comes with the text window itself.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 namespace tavrel {
+
+class GlyphRaster;
 
 struct TextState {
   int32_t curCol = 0;  // CurCol: the text cursor's column
@@ -45,6 +48,10 @@ struct TextState {
   int32_t spriteFontPitchY = 0;
   bool spriteFontBold = false;
   bool spriteFontShadow = false;
+
+  // The glyph rasteriser with its open fonts and cached glyphs (Glyphs()
+  // makes it on first use).
+  std::shared_ptr<GlyphRaster> glyphRaster;
 };
 
 // The text window's geometry and font back to their defaults (game reset).
