@@ -212,6 +212,8 @@ void ShutDown(Engine& e) {
   StopMaintenanceTimer(e);
   if (e.started && !e.script.bytes.empty()) WritePersistentData(e);
   e.execDllLibraries.UnloadAll();
+  e.resources.unpackerLibraries.UnloadAll();
+  e.resources.decoderLibraries.UnloadAll();
   RemoveFolderTree(e.folders.tempDir);
   e.folders.tempDir.clear();
   if (e.transcript) {

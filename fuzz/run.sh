@@ -25,7 +25,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "$1" && pwd)
 seconds=$2
 shift 2
-targets=${*:-fuzz_script fuzz_expression}
+# Without targets named, every target the build made (listed by CMake).
+targets=${*:-$(cat "$build/fuzz/targets.txt")}
 
 # Runs of a minute or more use several worker processes per target
 # (libFuzzer's fork mode), the machine's cores shared among the targets;
