@@ -42,7 +42,7 @@ test: deps build asan
 	ctest --test-dir $(ASAN) --output-on-failure -j $(JOBS)
 
 demo: deps build
-	$(BUILD)/tavrel --save-dir $(BUILD)/demo-save examples/demo
+	$(BUILD)/tavrel --save-dir $(BUILD)/demo-save $(BUILD)/demo
 
 bench: deps build
 	cmake --build $(BUILD) --target tavrel_bench

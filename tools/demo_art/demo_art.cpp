@@ -1,0 +1,132 @@
+// Draws the demo game's pictures: simple procedural art, the same every time,
+// so the repository holds no picture files.
+//
+//   tavrel-demo-art FOLDER
+//
+// writes FOLDER/archive/… (packed into arc.zrc by the build) and
+// FOLDER/loose/… (copied next to the scripts).
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "graphics/dib_image.h"
+#include "platform/system/folders.h"
+
+namespace {
+
+using tavrel::DibSection;
+
+struct Rgb {
+  int r, g, b;
+};
+
+Rgb Mix(Rgb a, Rgb b, double t) {
+  auto lerp = [t](int x, int y) { return static_cast<int>(std::lround(x + (y - x) * t)); };
+  return {lerp(a.r, b.r), lerp(a.g, b.g), lerp(a.b, b.b)};
+}
+
+void Put(DibSection& d, int x, int y, Rgb c) {
+  if (x < 0 || y < 0 || x >= d.width || y >= d.height) return;
+  uint8_t* p = d.Row(y) + static_cast<size_t>(x) * 3;
+  p[0] = static_cast<uint8_t>(c.b);
+  p[1] = static_cast<uint8_t>(c.g);
+  p[2] = static_cast<uint8_t>(c.r);
+}
+
+// A picture of w × h whose pixel colours the function gives.
+DibSection Paint(int w, int h, const std::function<Rgb(int, int)>& colour) {
+  DibSection d;
+  d.Create(w, h, 24);
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) Put(d, x, y, colour(x, y));
+  }
+  return d;
+}
+
+bool Save(const DibSection& d, const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  tavrel::MakeFolders(path.substr(0, slash));
+  if (d.SaveBmpFile(path)) return true;
+  std::fprintf(stderr, "tavrel-demo-art: cannot write %s\n", path.c_str());
+  return false;
+}
+
+double Distance(int x, int y, double cx, double cy) { return std::hypot(x - cx, y - cy); }
+
+// A clear sky with the sun.
+DibSection Sky() {
+  return Paint(640, 480, [](int x, int y) {
+    Rgb c = Mix({70, 130, 220}, {200, 225, 250}, y / 479.0);
+    double d = Distance(x, y, 500, 110);
+    if (d < 48) return Mix({255, 250, 210}, c, std::max(0.0, (d - 40) / 8));
+    return c;
+  });
+}
+
+// A night sky with stars from a fixed sequence.
+DibSection Night() {
+  DibSection d = Paint(640, 480, [](int, int y) { return Mix({8, 10, 40}, {40, 30, 80}, y / 479.0); });
+  uint32_t state = 12345;
+  for (int i = 0; i < 160; ++i) {
+    state = state * 1103515245u + 12345u;
+    int x = static_cast<int>(state >> 16) % 640;
+    state = state * 1103515245u + 12345u;
+    int y = static_cast<int>(state >> 16) % 360;
+    Put(d, x, y, {255, 255, 230});
+  }
+  return d;
+}
+
+// The title card: soft diagonal bands.
+DibSection Title() {
+  return Paint(640, 480, [](int x, int y) {
+    double band = 0.5 + 0.5 * std::sin((x + y) / 40.0);
+    return Mix({250, 235, 240}, {230, 180, 200}, band * 0.6);
+  });
+}
+
+// A standing figure as an alpha-mask picture: the colour picture on the
+// left, its mask on the right (black = opaque, white = transparent).
+DibSection Figure(Rgb dress) {
+  const int w = 200, h = 400;
+  auto inside = [](int x, int y) {
+    bool head = Distance(x, y, 100, 80) < 45;
+    bool body = y > 120 && y < 390 && std::abs(x - 100) < 30 + (y - 120) / 5;
+    return head || body;
+  };
+  return Paint(2 * w, h, [&](int x, int y) -> Rgb {
+    if (x >= w) return inside(x - w, y) ? Rgb{0, 0, 0} : Rgb{255, 255, 255};
+    if (!inside(x, y)) return {0, 0, 0};
+    return y < 125 ? Rgb{250, 220, 200} : dress;
+  });
+}
+
+// A click cursor of three 24 × 24 cells on a magenta ground, which the
+// top-left transparency makes invisible.
+DibSection Cursor(Rgb colour) {
+  return Paint(72, 24, [&](int x, int y) -> Rgb {
+    int cell = x / 24;
+    double d = Distance(x % 24, y, 11.5, 11.5);
+    return d < 4.0 + 2.5 * cell ? colour : Rgb{255, 0, 255};
+  });
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: tavrel-demo-art FOLDER\n");
+    return 2;
+  }
+  const std::string root = argv[1];
+  bool ok = Save(Sky(), root + "/archive/bg/sky.bmp") && Save(Night(), root + "/archive/bg/night.bmp") &&
+            Save(Title(), root + "/archive/cg/title.bmp") &&
+            Save(Figure({90, 120, 200}), root + "/archive/chara/aoi.bmp") &&
+            Save(Figure({200, 90, 110}), root + "/archive/chara/akane.bmp") &&
+            Save(Cursor({255, 255, 255}), root + "/loose/cursor0.bmp") &&
+            Save(Cursor({255, 220, 120}), root + "/loose/cursor1.bmp");
+  return ok ? 0 : 1;
+}
