@@ -138,21 +138,21 @@ void ParseCells(TagReader& r, ParsedTag& t) {
 void ParseTextSprite(TagReader& r, ParsedTag& t) {
   t.textSprite = true;
   t.transMode = kTransAlphaMask;
-  TextSpriteSpec& spec = t.text;
+  TextSpriteTag& sprite = t.text;
   if (r.Peek() == '/') {
     ++r.p;
-    spec.sizeGiven = true;
-    spec.width = r.SignedNumber();
+    sprite.sizeGiven = true;
+    sprite.width = r.SignedNumber();
     r.SkipPast(',');
-    spec.height = r.SignedNumber();
+    sprite.height = r.SignedNumber();
     r.SkipPast(',');
     // The 32-bit sum, wrapping rather than overflowing on absurd numbers.
-    spec.pitch = static_cast<int32_t>(static_cast<uint32_t>(spec.width) + static_cast<uint32_t>(r.SignedNumber()));
+    sprite.pitch = static_cast<int32_t>(static_cast<uint32_t>(sprite.width) + static_cast<uint32_t>(r.SignedNumber()));
     while (!r.AtEnd() && r.Peek() != ',' && r.Peek() != ';') ++r.p;
     if (r.AtEnd()) FailTag(r.e);
     if (r.Peek() == ',') {
       ++r.p;
-      spec.style = r.SignedNumber();
+      sprite.style = r.SignedNumber();
       r.SkipPast(';');
     } else {
       ++r.p;
@@ -160,15 +160,15 @@ void ParseTextSprite(TagReader& r, ParsedTag& t) {
   }
   while (r.Peek() == '#') {
     int32_t color = r.Color();
-    if (static_cast<int>(spec.colors.size()) < kMaxTextSpriteColors) spec.colors.push_back(static_cast<uint32_t>(color));
+    if (static_cast<int>(sprite.colors.size()) < kMaxTextSpriteColors) sprite.colors.push_back(static_cast<uint32_t>(color));
   }
-  if (spec.colors.empty()) ShowErrorF(r.e, "エラー", "画像タグ:sの次は色指定#rrggbbです。");
+  if (sprite.colors.empty()) ShowErrorF(r.e, "エラー", "画像タグ:sの次は色指定#rrggbbです。");
   if (r.Peek() == '$') {
     ++r.p;
     int32_t n = CheckVar(r.e, r.Digits());
-    spec.text = r.e.vars.str[n];
+    sprite.text = r.e.vars.str[n];
   } else {
-    spec.text = std::string(r.s.substr(std::min(r.p, r.s.size())));
+    sprite.text = std::string(r.s.substr(std::min(r.p, r.s.size())));
   }
 }
 

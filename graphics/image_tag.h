@@ -14,7 +14,7 @@ struct Engine;
 constexpr int kMaxTextSpriteColors = 11;
 
 // A text sprite (`:s`).
-struct TextSpriteSpec {
+struct TextSpriteTag {
   bool sizeGiven = false;  // the /W,H,P[,X]; part was given
   int32_t width = 0;       // W: glyph width
   int32_t height = 0;      // H: glyph height
@@ -41,7 +41,7 @@ struct ParsedTag {
   std::string maskFile;
 
   bool textSprite = false;  // `:s`
-  TextSpriteSpec text;
+  TextSpriteTag text;
 
   bool cellsGiven = false;
   int32_t cells = 1;

@@ -105,7 +105,7 @@ void ClearMask(const GlyphCanvas& mask, const PixelRect& r) {
 
 }  // namespace
 
-void BuildTextSprite(Engine& e, DibImage& image, const TextSpriteSpec& sprite) {
+void BuildTextSprite(Engine& e, DibImage& image, const TextSpriteTag& sprite) {
   const TextState& t = e.text;
   image.premultiplied = true;
   image.transMode = kTransAlphaMask;

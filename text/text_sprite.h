@@ -5,9 +5,9 @@ namespace tavrel {
 
 struct Engine;
 struct DibImage;
-struct TextSpriteSpec;
+struct TextSpriteTag;
 
 // Draws the sprite into `image` (already reset) and sets its fields.
-void BuildTextSprite(Engine& e, DibImage& image, const TextSpriteSpec& sprite);
+void BuildTextSprite(Engine& e, DibImage& image, const TextSpriteTag& sprite);
 
 }  // namespace tavrel
