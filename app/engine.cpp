@@ -125,7 +125,7 @@ bool StartUp(Engine& e, int* exitCode) {
 void CreateSurfaces(Engine& e) {
   GraphicsState& g = *e.graphics;
   const int32_t w = e.app.screenWidth, h = e.app.screenHeight;
-  for (DibImage* surface : {&g.screen, &g.scene, &g.background, &g.work}) surface->CreateSurface(w, h);
+  for (DibImage* surface : {&g.screen, &g.shown, &g.scene, &g.background, &g.work}) surface->CreateSurface(w, h);
   g.glyphScratch.CreateSurface(128, 128);
 }
 
@@ -138,6 +138,14 @@ void ClearSurfaces(Engine& e) {
   }
   for (DibImage& sprite : g.sprites) sprite.Reset();
   for (DibImage& stand : g.stand) stand.Reset();
+  SceneState& s = e.scene;
+  for (SpriteState& sprite : s.sprites) sprite = SpriteState{};
+  for (StandState& stand : s.stand) stand = StandState{};
+  s.humanOrder.clear();
+  s.backgroundName = "black";
+  s.dirty = ScreenRect{};
+  for (Bar& bar : e.drawing.bars) bar.x = -1;
+  for (NumberDisplay& number : e.drawing.numbers) number.x = -1;
 }
 
 // Steps 1 to 9 of the engine loop: defaults, the script, the labels, and the
@@ -150,6 +158,7 @@ void StartEngine(Engine& e) {
   e.wait = WaitState{};
   e.switches = OptionSwitches{};
   e.imageLoad = ImageLoadSettings{};
+  ResetEffects(e.effects);
   e.resources.archive = ArchiveSettings{};
   e.resources.unpackers.clear();
   // errorsave, filelog, labellog and globalon are never cleared: a restart
@@ -161,6 +170,7 @@ void StartEngine(Engine& e) {
 
   e.random.Seed(e.clock().NowMs());
   LoadScriptImage(e);
+  ResetScene(e.scene, e.app.screenWidth, e.app.screenHeight);
   CreateSurfaces(e);
   ReadGlobalVariables(e);
   e.flags.defineReset = false;
@@ -308,6 +318,8 @@ void ResetGame(Engine& e) {
   e.traps.timerLabel.clear();
   e.text.fontFace = e.text.setFontFace;
   ResetTextWindowDefaults(e.text);
+  e.text.windowRight = e.app.screenWidth;
+  e.text.windowBottom = e.app.screenHeight;
   ClearSurfaces(e);
   PresentScreen(e);
   ClearLocalVariables(e.vars);
@@ -333,9 +345,19 @@ BoxAnswer MessageBoxSjis(Engine& e, std::string_view caption, std::string_view t
 }
 
 void PresentScreen(Engine& e) {
-  const DibSection& screen = e.graphics->screen.dib;
-  if (!screen.exists) return;
-  e.video().Present(screen.bits.data(), screen.width, screen.height, static_cast<int>(screen.Stride()));
+  GraphicsState& g = *e.graphics;
+  if (!g.screen.HasBitmap()) return;
+  if (g.shown.dib.width != g.screen.dib.width || g.shown.dib.height != g.screen.dib.height) {
+    g.shown.CreateSurface(g.screen.dib.width, g.screen.dib.height);
+  }
+  g.shown.dib.bits = g.screen.dib.bits;
+  PresentShown(e);
+}
+
+void PresentShown(Engine& e) {
+  const DibSection& shown = e.graphics->shown.dib;
+  if (!shown.exists) return;
+  e.video().Present(shown.bits.data(), shown.width, shown.height, static_cast<int>(shown.Stride()));
 }
 
 }  // namespace tavrel

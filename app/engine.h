@@ -16,7 +16,10 @@
 #include "commands/result_register.h"
 #include "commands/script_random.h"
 #include "debug/debug_state.h"
+#include "graphics/drawing.h"
+#include "graphics/effects.h"
 #include "graphics/graphics_state.h"
+#include "graphics/scene.h"
 #include "input/input_state.h"
 #include "input/traps.h"
 #include "interp/call_stack.h"
@@ -65,6 +68,9 @@ struct Engine {
   // Graphics.
   std::unique_ptr<GraphicsState> graphics = std::make_unique<GraphicsState>();
   ImageLoadSettings imageLoad;
+  SceneState scene;
+  EffectState effects;
+  DrawingState drawing;
 
   // Resources and archives.
   ResourceState resources;
@@ -124,5 +130,8 @@ BoxAnswer MessageBoxSjis(Engine& e, std::string_view caption, std::string_view t
 
 // Shows the screen surface in the window.
 void PresentScreen(Engine& e);
+// Shows the picture in `graphics->shown` (which a caller has changed, as
+// effects do frame by frame) in the window.
+void PresentShown(Engine& e);
 
 }  // namespace tavrel

@@ -38,7 +38,8 @@ void Enqueue(Engine& e, const Message& m) {
   e.pump.queue.push_back(m);
 }
 
-void TakeScreenshot(Engine& e, const std::string& file) { e.graphics->screen.dib.SaveBmpFile(file); }
+// What the window shows now, as a 24-bit bitmap.
+void TakeScreenshot(Engine& e, const std::string& file) { e.graphics->shown.dib.SaveBmpFile(file); }
 
 // Delivers the scripted events whose time has come.
 void DeliverScriptedInput(Engine& e) {

@@ -30,12 +30,9 @@ void Cmd_grptest(Engine& e) {
   constexpr int32_t kWidth = 640, kHeight = 480;
   // The window shows the picture until it is next painted; the screen
   // surface itself is left as it is.
-  DibImage shown;
-  shown.dib = e.graphics->screen.dib;
+  DibImage& shown = e.graphics->shown;
   if (picture.HasBitmap() && picture.dib.BitCount() == 24) shown.BltFrom(0, 0, kWidth, kHeight, picture, 0, 0);
-  if (shown.HasBitmap()) {
-    e.video().Present(shown.dib.bits.data(), shown.dib.width, shown.dib.height, static_cast<int>(shown.dib.Stride()));
-  }
+  PresentShown(e);
   // Bins for -255 … 255; a picture smaller than 640 × 480 counts what it has.
   int64_t bins[511] = {};
   int previous[3] = {0, 0, 0};

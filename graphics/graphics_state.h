@@ -14,6 +14,9 @@ constexpr int kMaxDecoderPlugIns = 50;
 
 struct GraphicsState {
   DibImage screen;       // ScreenSurface: the finished frame the window shows
+  // What the window shows at this moment: the screen surface, or a frame of
+  // an effect in progress. Screenshots of the window are taken from it.
+  DibImage shown;
   DibImage scene;        // SceneSurface: the frame being composed
   DibImage background;   // BackgroundImage
   std::array<DibImage, kSpriteCount> sprites;  // SpriteImages

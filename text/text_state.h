@@ -29,6 +29,18 @@ struct TextState {
   std::string setFontFace;      // SetFontFace
   std::string fontFace;         // FontFace
 
+  // The window itself.
+  bool windowWanted = false;  // TextWindowWanted: the compositor draws the window
+  bool windowShown = false;   // TextWindowShown: the window is on the screen now
+  int32_t textMode = 1;       // TextMode: 0 = never composed
+  int32_t eraseMode = 1;      // EraseMode: picture commands hide the window first
+  bool eraseModeKeepOnSome = false;  // EraseModeKeepOnSome: not for ld, cl, tal
+  // WindowLeft … WindowBottom (inclusive); right and bottom start at the
+  // screen size.
+  int32_t windowLeft = 0, windowTop = 0, windowRight = 640, windowBottom = 480;
+  // Hidden from the system menu: the low-sprite rule of mode_saya applies.
+  bool hiddenBySystemMenu = false;
+
   // The text window's font (reset by the game reset).
   int32_t fontWidth = 26;   // FontWidth
   int32_t fontHeight = 26;  // FontHeight
