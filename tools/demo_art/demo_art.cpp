@@ -7,6 +7,7 @@
 // FOLDER/loose/… (copied next to the scripts).
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
@@ -114,6 +115,36 @@ DibSection Cursor(Rgb colour) {
   });
 }
 
+// A twinkling star: four cells of 48 × 48, each followed by its mask, for an
+// alpha-mask sprite with animation.
+DibSection Star() {
+  const int cell = 48;
+  return Paint(4 * 2 * cell, cell, [&](int x, int y) -> Rgb {
+    int k = x / (2 * cell);
+    bool mask = (x / cell) % 2 == 1;
+    int cx = x % cell;
+    double d = Distance(cx, y, 23.5, 23.5);
+    double radius = 10 + 3 * k;
+    // A four-pointed glow: bright core, rays along the axes.
+    double ray = std::min(std::abs(cx - 23.5), std::abs(y - 23.5));
+    double strength = std::clamp(1.0 - d / radius, 0.0, 1.0) + std::clamp(1.0 - ray / 2.5, 0.0, 1.0) *
+                                                                   std::clamp(1.0 - d / (radius * 2), 0.0, 1.0);
+    strength = std::clamp(strength, 0.0, 1.0);
+    int level = static_cast<int>(std::lround(255 * strength));
+    if (mask) return {255 - level, 255 - level, 255 - level};
+    return Mix({0, 0, 0}, {255, 245, 170}, strength);
+  });
+}
+
+// A wipe mask: the blue byte rises from left to right with a soft wave, for
+// the mask wipes.
+DibSection WipeMask() {
+  return Paint(640, 480, [](int x, int y) -> Rgb {
+    int v = std::clamp(static_cast<int>(x * 255 / 639 + 20 * std::sin(y / 30.0)), 0, 255);
+    return {v, v, v};
+  });
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -126,6 +157,7 @@ int main(int argc, char** argv) {
             Save(Title(), root + "/archive/cg/title.bmp") &&
             Save(Figure({90, 120, 200}), root + "/archive/chara/aoi.bmp") &&
             Save(Figure({200, 90, 110}), root + "/archive/chara/akane.bmp") &&
+            Save(Star(), root + "/archive/effect/star.bmp") && Save(WipeMask(), root + "/loose/mask/wipe.bmp") &&
             Save(Cursor({255, 255, 255}), root + "/loose/cursor0.bmp") &&
             Save(Cursor({255, 220, 120}), root + "/loose/cursor1.bmp");
   return ok ? 0 : 1;
