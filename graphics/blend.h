@@ -3,6 +3,11 @@
 // (a·b/255 truncated), in a form compilers vectorise: for t = a·b ≤ 65025,
 // (t + (t >> 8) + 1) >> 8 is t / 255 rounded down, and every intermediate
 // fits in 16 bits.
+//
+// The row kernels below blend whole rows of 24-bit pixels (blue, green,
+// red) with those same results, several pixels at a time where the
+// processor allows it.
+#include <cstddef>
 #include <cstdint>
 
 namespace tavrel {
@@ -12,5 +17,28 @@ inline uint32_t MulDiv255(uint32_t a, uint32_t b) {
   uint32_t t = a * b;
   return (t + (t >> 8) + 1) >> 8;
 }
+
+// Alpha-mask rows: `pixels` pixels of `source` drawn onto `destination`,
+// m being the blue byte of the mask pixel at the same index. Each channel:
+//   alpha −1, plain:          d = T[s][255 − m] + T[d][m]
+//   alpha A, plain:           e = T[255 − m][A], d = T[s][e] + T[d][255 − e]
+//   alpha −1, premultiplied:  d = min(255, T[d][m] + s)
+//   alpha A, premultiplied:   d = min(255, T[d][m] + T[A][s])
+// The three rows may not overlap `destination`.
+void BlendMaskedRow(uint8_t* destination, const uint8_t* source, const uint8_t* mask, int32_t pixels,
+                    int32_t alpha, bool premultiplied);
+
+// Every byte: d = T[s][alpha] + T[d][255 − alpha] (alpha 0 … 255). The
+// rows may not overlap.
+void BlendRow(uint8_t* destination, const uint8_t* source, size_t bytes, uint32_t alpha);
+
+// The implementations the row kernels choose between: the portable one and,
+// where the processor has the instructions, a wider one. The plain entry
+// points above take the widest available; tests compare them all.
+enum class BlendKernel { kPortable, kAvx2 };
+bool BlendKernelAvailable(BlendKernel kernel);
+void BlendMaskedRowWith(BlendKernel kernel, uint8_t* destination, const uint8_t* source, const uint8_t* mask,
+                        int32_t pixels, int32_t alpha, bool premultiplied);
+void BlendRowWith(BlendKernel kernel, uint8_t* destination, const uint8_t* source, size_t bytes, uint32_t alpha);
 
 }  // namespace tavrel

@@ -14,7 +14,9 @@ struct DibImage;
 
 // Recomposes the whole scene surface.
 void RefreshScene(Engine& e);
-// Recomposes the rectangle (inclusive) of the scene surface.
+// Recomposes the rectangle (inclusive) of the scene surface, reaching one
+// pixel beyond its right and bottom edges, cut to the screen. Large areas
+// are composed in bands on several threads, with the same result.
 void RefreshScene(Engine& e, const ScreenRect& rect);
 
 // Draws the source's current cell with its top-left at (x, y) into the

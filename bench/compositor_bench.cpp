@@ -1,0 +1,123 @@
+// Scene composition over an 800 × 600 screen: a background and ten
+// screen-sized alpha-mask sprites recomposed whole, and a small dirty
+// rectangle of the same scene. Each reports its time as a multiple of a
+// plain memcpy of one frame measured in the same run ("x_memcpy").
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "app/engine.h"
+#include "graphics/compositor.h"
+#include "platform/platform.h"
+
+namespace tavrel::bench {
+namespace {
+
+constexpr int32_t kW = 800, kH = 600;
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// Seconds of one memcpy of a frame (the best of several rounds).
+double FrameCopySeconds() {
+  const size_t bytes = size_t{kW} * kH * 3;
+  std::vector<uint8_t> a(bytes, 1), b(bytes, 2);
+  double best = 1e9;
+  for (int round = 0; round < 5; ++round) {
+    const auto start = std::chrono::steady_clock::now();
+    constexpr int kCopies = 50;
+    for (int i = 0; i < kCopies; ++i) {
+      std::memcpy(b.data(), a.data(), bytes);
+      benchmark::DoNotOptimize(b.data());
+      benchmark::ClobberMemory();
+    }
+    best = std::min(best, Seconds(start) / kCopies);
+  }
+  return best;
+}
+
+void Noise(DibImage& image, uint32_t seed) {
+  for (uint8_t& byte : image.dib.bits) {
+    seed = seed * 1664525u + 1013904223u;
+    byte = static_cast<uint8_t>(seed >> 24);
+  }
+}
+
+// The scene: a noisy background and sprites 10 … 19, each a screen-sized
+// picture with a mask that varies smoothly across the screen (soft edges,
+// mostly partial coverage, as a real game's characters and overlays).
+std::unique_ptr<Engine> MakeScene() {
+  EngineOptions options;
+  options.headless = true;
+  options.virtualTime = true;
+  options.errorStream = nullptr;
+  auto engine = std::make_unique<Engine>(std::move(options), MakeHeadlessPlatform(true));
+  Engine& e = *engine;
+  e.app.screenWidth = kW;
+  e.app.screenHeight = kH;
+  GraphicsState& g = *e.graphics;
+  for (DibImage* surface : {&g.screen, &g.shown, &g.scene, &g.background, &g.work}) surface->CreateSurface(kW, kH);
+  ResetScene(e.scene, kW, kH);
+  Noise(g.background, 1);
+  for (int n = 10; n < 20; ++n) {
+    DibImage& sprite = g.sprites[static_cast<size_t>(n)];
+    sprite.CreateSurface(2 * kW, kH);
+    sprite.transMode = kTransAlphaMask;
+    Noise(sprite, static_cast<uint32_t>(n));
+    for (int32_t y = 0; y < kH; ++y) {
+      uint8_t* mask = sprite.dib.Row(y) + size_t{kW} * 3;
+      for (int32_t x = 0; x < kW; ++x) {
+        const uint8_t m = static_cast<uint8_t>((x + y + n * 40) % 256);
+        mask[x * 3] = mask[x * 3 + 1] = mask[x * 3 + 2] = m;
+      }
+    }
+    e.scene.sprites[static_cast<size_t>(n)] = SpriteState{"mask" + std::to_string(n), true, 0, 0};
+  }
+  return engine;
+}
+
+// x_memcpy: the mean time of one refresh over the time of one frame copy;
+// x_memcpy_best: the fastest refresh over the fastest copy, which is what
+// the machine can do when other programs leave it alone.
+void ReportAgainstCopy(benchmark::State& state, double seconds, double best, int64_t iterations) {
+  const double copy = FrameCopySeconds();
+  state.counters["x_memcpy"] = seconds / static_cast<double>(iterations) / copy;
+  state.counters["x_memcpy_best"] = best / copy;
+  state.counters["memcpy_us"] = copy * 1e6;
+}
+
+template <typename Refresh>
+void MeasureRefresh(benchmark::State& state, Engine& e, Refresh refresh) {
+  double seconds = 0, best = 1e9;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    refresh(e);
+    const double took = Seconds(start);
+    seconds += took;
+    best = std::min(best, took);
+    benchmark::DoNotOptimize(e.graphics->scene.dib.bits.data());
+  }
+  ReportAgainstCopy(state, seconds, best, state.iterations());
+}
+
+void BM_RefreshWholeScreenTenMaskSprites(benchmark::State& state) {
+  auto engine = MakeScene();
+  MeasureRefresh(state, *engine, [](Engine& e) { RefreshScene(e); });
+}
+BENCHMARK(BM_RefreshWholeScreenTenMaskSprites)->Unit(benchmark::kMicrosecond);
+
+// The same scene with only a 100 × 100 dirty rectangle: the cost follows
+// the area, not the screen.
+void BM_RefreshDirtyRectangleTenMaskSprites(benchmark::State& state) {
+  auto engine = MakeScene();
+  MeasureRefresh(state, *engine, [](Engine& e) { RefreshScene(e, ScreenRect{350, 250, 449, 349}); });
+}
+BENCHMARK(BM_RefreshDirtyRectangleTenMaskSprites)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace tavrel::bench
