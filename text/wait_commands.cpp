@@ -1,5 +1,6 @@
 // Timed waits and read-flag skipping.
 #include "app/engine.h"
+#include "graphics/animation.h"
 #include "interp/expression.h"
 #include "persist/persist.h"
 
@@ -15,7 +16,11 @@ void TimedWait(Engine& e, int32_t ms, bool interruptible) {
   uint32_t end = e.clock().NowMs() + static_cast<uint32_t>(ms > 0 ? ms : 0);
   bool enterSeen = false;
   for (;;) {
-    WaitForMessage(e, end);
+    // Sleep until the end, or the next cell change of an animation when that
+    // comes first; with nothing animating the wait sleeps undisturbed.
+    uint32_t wake = end;
+    if (std::optional<uint32_t> due = NextAnimationDue(e); due && ClockDiff(*due, wake) < 0) wake = *due;
+    WaitForMessage(e, wake);
     bool leftRelease = !e.pump.queue.empty() && e.pump.queue.front().kind == MsgKind::kLButtonUp;
     if (PumpMessage(e) && interruptible && (leftRelease || IsSkipKeyHeld(e))) return;
     if (KeyHeld(e, vk::kReturn)) {
@@ -24,7 +29,7 @@ void TimedWait(Engine& e, int32_t ms, bool interruptible) {
       return;
     }
     if (interruptible && e.wait.skipMode) return;
-    // The idle work (animation) runs here once there is something to animate.
+    AdvanceAnimations(e);
     if (ClockDiff(e.clock().NowMs(), end) >= 0) return;
   }
 }

@@ -1,0 +1,37 @@
+#pragma once
+// Animation of sprites and standing pictures: the cells of a picture advance
+// by the engine clock while the engine waits, as its tag's timing says (one
+// interval for every cell, or a delay per cell; loop, play once, back and
+// forth, or none). This is the idle work that every wait runs.
+#include <cstdint>
+#include <optional>
+
+namespace tavrel {
+
+struct Engine;
+struct DibImage;
+
+// True while the picture has cells still to change: two or more cells, a
+// mode other than none, an interval other than never, and not a one-shot
+// animation that has reached its last cell.
+bool IsAnimating(const DibImage& image);
+// The clock value from which the picture's next cell change is due, when
+// IsAnimating: the current cell has then been shown longer than its delay.
+uint32_t CellChangeDue(const DibImage& image);
+// Advances the picture by one cell when the change is due at `now`: the
+// next cell in its step direction; past the end a loop starts again at 0, a
+// one-shot animation stays on the last cell, back and forth turns round.
+// The change time becomes `now`. True when the cell changed.
+bool StepAnimation(DibImage& image, uint32_t now);
+
+// The idle work: every visible sprite with a picture and every standing
+// picture whose cell change is due advances one cell and has its area
+// marked dirty; when any changed, the dirty rectangle is recomposed and
+// shown at once.
+void AdvanceAnimations(Engine& e);
+// The earliest clock value at which AdvanceAnimations will change a cell,
+// or none when nothing animates, so that a wait sleeps until then and no
+// longer.
+std::optional<uint32_t> NextAnimationDue(Engine& e);
+
+}  // namespace tavrel
