@@ -65,6 +65,29 @@ typedef int32_t (*TavrGetFileFunc)(const char* archive, int32_t position, const 
 typedef int32_t (*TavrGetPictureFunc)(const char* file, int32_t length, uint32_t flags, void** info, void** bits,
                                       void* progress, int32_t data);
 
+/*
+ * Effect plug-ins (effect type 99, mask string "library/parameters") export
+ * Effect, which animates a picture change and returns when it is done.
+ *   window         the main window (opaque; null when there is no window)
+ *   screenSurface  the picture on the screen now, the old one (opaque: the
+ *                  engine's DibSection)
+ *   sceneSurface   the new picture (opaque: the engine's DibSection)
+ *   screenBits     the pixel memory of screenSurface
+ *   sceneBits      the pixel memory of sceneSurface; both are 24-bit
+ *                  (blue, green, red), rows bottom-up, each row padded to a
+ *                  multiple of 4 bytes, the size of the game screen
+ *   rect           {left, top, right, bottom}, inclusive, within the screen
+ *   parameters     the text after the first '/', Shift-JIS, NUL-terminated
+ *                  (empty when there is none)
+ *   duration       milliseconds, already adjusted for the effect speed and
+ *                  skipping
+ * The result is not used. Afterwards the engine copies the rectangle of the
+ * new picture onto the screen and shows it.
+ */
+typedef int32_t (*TavrEffectFunc)(void* window, void* screenSurface, void* sceneSurface, uint8_t* screenBits,
+                                  uint8_t* sceneBits, const int32_t* rect, const char* parameters,
+                                  int32_t duration);
+
 #ifdef __cplusplus
 }
 #endif
