@@ -1,0 +1,103 @@
+// The full-screen colour filters over an 800 × 600 scene (negative,
+// monochrome, both) and the redraw of ten number displays whose glyphs are
+// already drawn. Each reports its time as a multiple of a plain memcpy of one
+// frame measured in the same run ("x_memcpy").
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "app/engine.h"
+#include "graphics/drawing.h"
+#include "platform/platform.h"
+
+namespace tavrel::bench {
+namespace {
+
+constexpr int32_t kW = 800, kH = 600;
+constexpr ScreenRect kWholeScreen{0, 0, kW - 1, kH - 1};
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// Seconds of one memcpy of a frame (the best of several rounds).
+double FrameCopySeconds() {
+  const size_t bytes = size_t{kW} * kH * 3;
+  std::vector<uint8_t> a(bytes, 1), b(bytes, 2);
+  double best = 1e9;
+  for (int round = 0; round < 5; ++round) {
+    const auto start = std::chrono::steady_clock::now();
+    constexpr int kCopies = 50;
+    for (int i = 0; i < kCopies; ++i) {
+      std::memcpy(b.data(), a.data(), bytes);
+      benchmark::DoNotOptimize(b.data());
+      benchmark::ClobberMemory();
+    }
+    best = std::min(best, Seconds(start) / kCopies);
+  }
+  return best;
+}
+
+std::unique_ptr<Engine> MakeScene() {
+  EngineOptions options;
+  options.headless = true;
+  options.virtualTime = true;
+  options.errorStream = nullptr;
+  auto engine = std::make_unique<Engine>(std::move(options), MakeHeadlessPlatform(true));
+  Engine& e = *engine;
+  e.app.screenWidth = kW;
+  e.app.screenHeight = kH;
+  e.graphics->scene.CreateSurface(kW, kH);
+  uint32_t seed = 1;
+  for (uint8_t& byte : e.graphics->scene.dib.bits) {
+    seed = seed * 1664525u + 1013904223u;
+    byte = static_cast<uint8_t>(seed >> 24);
+  }
+  return engine;
+}
+
+template <typename Step>
+void Measure(benchmark::State& state, Engine& e, Step step) {
+  double seconds = 0, best = 1e9;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    step(e);
+    const double took = Seconds(start);
+    seconds += took;
+    best = std::min(best, took);
+    benchmark::DoNotOptimize(e.graphics->scene.dib.bits.data());
+  }
+  const double copy = FrameCopySeconds();
+  state.counters["x_memcpy"] = seconds / static_cast<double>(state.iterations()) / copy;
+  state.counters["x_memcpy_best"] = best / copy;
+}
+
+// state.range(0): the negative mode; state.range(1): monochrome on.
+void BM_ColorFiltersWholeScreen(benchmark::State& state) {
+  auto engine = MakeScene();
+  DrawingState& d = engine->drawing;
+  d.negative = static_cast<int32_t>(state.range(0));
+  d.monochrome = state.range(1) != 0;
+  d.monoRed = 255;
+  d.monoGreen = 200;
+  d.monoBlue = 128;
+  Measure(state, *engine, [](Engine& e) { ApplyColorFilters(e, kWholeScreen); });
+}
+BENCHMARK(BM_ColorFiltersWholeScreen)->Args({1, 0})->Args({0, 1})->Args({2, 1})->Unit(benchmark::kMicrosecond);
+
+// Ten 24 × 24 number displays drawn again over the whole screen.
+void BM_TenNumberDisplays(benchmark::State& state) {
+  auto engine = MakeScene();
+  for (int n = 0; n < 10; ++n) {
+    engine->drawing.numbers[static_cast<size_t>(n)] = NumberDisplay{100 * n + 7, 10, 30 * n, 24, 24, 0xFFC040};
+  }
+  Measure(state, *engine, [](Engine& e) { DrawBarsAndNumbers(e, kWholeScreen); });
+}
+BENCHMARK(BM_TenNumberDisplays)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace tavrel::bench
