@@ -9,7 +9,7 @@ FUZZ_SECONDS ?= 180
 PACKAGES = cmake ninja-build g++ clang libclang-rt-dev pkg-config \
   libsdl2-dev libcli11-dev libgtest-dev libbenchmark-dev \
   libturbojpeg0-dev libfreetype-dev libfontconfig-dev fonts-ipafont-gothic fonts-ipafont-mincho \
-  python3 lua5.4 xvfb xauth
+  python3 lua5.4 xvfb xauth imagemagick xdotool
 
 .PHONY: all deps build asan test demo bench fuzz clean
 

@@ -2,11 +2,27 @@
 // The main window and the window system's events. Two implementations: SDL
 // (a real window) and headless (no window; nothing arrives from outside).
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/events.h"
 
 namespace tavrel {
+
+// A picture for the mouse pointer: `width` x `height` pixels in top-down
+// rows, four bytes each (red, green, blue, alpha; alpha 0 = transparent),
+// and the pixel (hotX, hotY) that points.
+struct PointerPicture {
+  int32_t width = 0;
+  int32_t height = 0;
+  int32_t hotX = 0;
+  int32_t hotY = 0;
+  std::vector<uint8_t> rgba;
+};
+
+// The largest width and height of a pointer picture.
+constexpr int32_t kMaxPointerSide = 256;
 
 class VideoDriver {
  public:
@@ -22,7 +38,10 @@ class VideoDriver {
   virtual void SetTitle(std::string_view utf8) = 0;
   virtual void Minimize() = 0;
   // Shows the game screen: 24-bit pixels, bytes blue, green, red, rows
-  // bottom-up, each row `stride` bytes.
+  // bottom-up, each row `stride` bytes. Presents follow the display: one
+  // that comes sooner than a refresh period after the previous one waits
+  // for the rest of the period (in real time only), so that an effect
+  // drawing frame after frame draws about one per refresh.
   virtual void Present(const uint8_t* pixels, int width, int height, int stride) = 0;
 
   // Takes the next event of the window system as a message; false when none
@@ -38,6 +57,13 @@ class VideoDriver {
   virtual int DisplayBitsPerPixel() = 0;
   // The platform window object handed to plug-ins as the window handle.
   virtual void* NativeWindowHandle() = 0;
+
+  // From now on the pointer shows `picture` (copied; its size at most
+  // kMaxPointerSide) while it lies strictly inside the game screen
+  // (0 < x < width, 0 < y < height in game pixels), and the standard arrow
+  // elsewhere; null: the standard arrow everywhere. A picture the window
+  // system cannot show leaves the standard arrow.
+  virtual void SetPointerPicture(const PointerPicture* picture) { (void)picture; }
 };
 
 }  // namespace tavrel

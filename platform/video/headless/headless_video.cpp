@@ -1,5 +1,7 @@
 #include "platform/video/headless/headless_video.h"
 
+#include <optional>
+
 namespace tavrel {
 namespace {
 
@@ -18,15 +20,30 @@ class HeadlessVideo final : public VideoDriver {
   bool HasFocus() override { return true; }
   int DisplayBitsPerPixel() override { return 32; }
   void* NativeWindowHandle() override { return nullptr; }
+  void SetPointerPicture(const PointerPicture* picture) override {
+    if (picture) {
+      pointer_ = *picture;
+    } else {
+      pointer_.reset();
+    }
+  }
+
+  const PointerPicture* pointer() const { return pointer_ ? &*pointer_ : nullptr; }
 
  private:
   Clock& clock_;
+  std::optional<PointerPicture> pointer_;
 };
 
 }  // namespace
 
 std::unique_ptr<VideoDriver> MakeHeadlessVideo(Clock& clock) {
   return std::make_unique<HeadlessVideo>(clock);
+}
+
+const PointerPicture* HeadlessPointerPicture(const VideoDriver& video) {
+  const auto* headless = dynamic_cast<const HeadlessVideo*>(&video);
+  return headless ? headless->pointer() : nullptr;
 }
 
 }  // namespace tavrel

@@ -2,7 +2,11 @@
 
 #include <SDL.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
+
+#include "platform/video/letterbox.h"
 
 namespace tavrel {
 namespace {
@@ -72,10 +76,41 @@ SDL_Renderer* CreateRenderer(SDL_Window* window) {
   return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
 }
 
+// The display's refresh period; 60 Hz when the display does not say.
+std::chrono::nanoseconds RefreshPeriodOf(SDL_Window* window) {
+  SDL_DisplayMode mode;
+  int rate = 0;
+  if (SDL_GetWindowDisplayMode(window, &mode) == 0) rate = mode.refresh_rate;
+  if (rate <= 0 || rate > 1000) rate = 60;
+  return std::chrono::nanoseconds(1'000'000'000 / rate);
+}
+
+// 32-bit formats whose pixels can be written straight from the game screen:
+// the texture then has the window's own format, and the software renderer
+// copies it into the window without converting.
+bool IsDirectFormat(Uint32 format) {
+  return format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888 ||
+         format == SDL_PIXELFORMAT_BGR888 || format == SDL_PIXELFORMAT_ABGR8888;
+}
+
+// One row of the game screen (blue, green, red bytes) as 32-bit pixels of
+// the texture: red in bits 16-23 (or 0-7 when redLow), opaque.
+void ConvertRow(const uint8_t* src, uint32_t* dst, int width, bool redLow) {
+  const int redShift = redLow ? 0 : 16, blueShift = redLow ? 16 : 0;
+  for (int x = 0; x < width; ++x) {
+    const uint8_t* p = src + 3 * x;
+    dst[x] = 0xFF000000u | uint32_t{p[2]} << redShift | uint32_t{p[1]} << 8 | uint32_t{p[0]} << blueShift;
+  }
+}
+
 class SdlVideo final : public VideoDriver {
  public:
   explicit SdlVideo(Clock& clock) : clock_(clock) {}
   ~SdlVideo() override {
+    if (customCursor_) {
+      SDL_SetCursor(SDL_GetDefaultCursor());
+      SDL_FreeCursor(customCursor_);
+    }
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) SDL_DestroyWindow(window_);
@@ -86,9 +121,21 @@ class SdlVideo final : public VideoDriver {
     window_ = SDL_CreateWindow("", kWindowX, kWindowY, width, height,
                                SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window_) return Fail(error);
+    SDL_SetWindowMinimumSize(window_, width, height);
     renderer_ = CreateRenderer(window_);
     if (!renderer_) return Fail(error);
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    SDL_RendererInfo info;
+    bool software = true;
+    if (SDL_GetRendererInfo(renderer_, &info) == 0) {
+      software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+      // The software renderer may claim vsync, but its present is a plain
+      // copy into the window that never waits: it is paced here instead.
+      vsync_ = !software && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    }
+    Uint32 windowFormat = SDL_GetWindowPixelFormat(window_);
+    textureFormat_ = software && IsDirectFormat(windowFormat) ? windowFormat : Uint32{SDL_PIXELFORMAT_ARGB8888};
+    redLow_ = textureFormat_ == SDL_PIXELFORMAT_BGR888 || textureFormat_ == SDL_PIXELFORMAT_ABGR8888;
+    refreshPeriod_ = RefreshPeriodOf(window_);
     if (!SetupTexture(width, height)) return Fail(error);
     SDL_StartTextInput();
     return true;
@@ -96,6 +143,7 @@ class SdlVideo final : public VideoDriver {
 
   void SetClientSize(int width, int height) override {
     if (!window_) return;
+    SDL_SetWindowMinimumSize(window_, width, height);
     SDL_SetWindowSize(window_, width, height);
     SDL_SetWindowPosition(window_, kWindowX, kWindowY);
     SetupTexture(width, height);
@@ -106,6 +154,7 @@ class SdlVideo final : public VideoDriver {
     if (visible) {
       SDL_ShowWindow(window_);
       SDL_RaiseWindow(window_);
+      refreshPeriod_ = RefreshPeriodOf(window_);
       Redraw();
     } else {
       SDL_HideWindow(window_);
@@ -121,11 +170,20 @@ class SdlVideo final : public VideoDriver {
   }
 
   void Present(const uint8_t* pixels, int width, int height, int stride) override {
-    if (!texture_ || width != textureW_ || height != textureH_) return;
-    // The rows arrive bottom-up; they are uploaded as they are and drawn
-    // flipped, which costs no copy.
-    SDL_UpdateTexture(texture_, nullptr, pixels, stride);
+    if (!texture_ || width != gameW_ || height != gameH_) return;
+    void* locked = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_, nullptr, &locked, &pitch) != 0) return;
+    // The rows arrive bottom-up; the texture's are top-down.
+    auto* out = static_cast<uint8_t*>(locked);
+    for (int y = 0; y < height; ++y) {
+      const uint8_t* row = pixels + static_cast<size_t>(stride) * static_cast<size_t>(height - 1 - y);
+      ConvertRow(row, reinterpret_cast<uint32_t*>(out + static_cast<size_t>(pitch) * static_cast<size_t>(y)), width,
+                 redLow_);
+    }
+    SDL_UnlockTexture(texture_);
     hasPicture_ = true;
+    WaitForRefresh();
     Redraw();
   }
 
@@ -164,6 +222,35 @@ class SdlVideo final : public VideoDriver {
 
   void* NativeWindowHandle() override { return window_; }
 
+  void SetPointerPicture(const PointerPicture* picture) override {
+    SDL_Cursor* made = nullptr;
+    if (picture && picture->width > 0 && picture->height > 0 && picture->width <= kMaxPointerSide &&
+        picture->height <= kMaxPointerSide &&
+        picture->rgba.size() == size_t{4} * static_cast<size_t>(picture->width) * static_cast<size_t>(picture->height)) {
+      SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormatFrom(
+          const_cast<uint8_t*>(picture->rgba.data()), picture->width, picture->height, 32, picture->width * 4,
+          SDL_PIXELFORMAT_RGBA32);
+      if (surface) {
+        made = SDL_CreateColorCursor(surface, picture->hotX, picture->hotY);
+        SDL_FreeSurface(surface);
+      }
+    }
+    SDL_Cursor* old = customCursor_;
+    const bool oldShown = customShown_;
+    customCursor_ = made;
+    customShown_ = false;
+    // The pointer may stand still in the window: where it is now decides,
+    // not the last motion seen.
+    if (window_ && SDL_GetMouseFocus() == window_) {
+      int wx = 0, wy = 0;
+      SDL_GetMouseState(&wx, &wy);
+      WindowPointToGame(ViewInPoints(), gameW_, gameH_, wx, wy, &lastX_, &lastY_);
+    }
+    UpdatePointer();
+    if (oldShown && !customShown_) SDL_SetCursor(SDL_GetDefaultCursor());
+    if (old) SDL_FreeCursor(old);
+  }
+
  private:
   bool Fail(std::string* error) {
     if (error) *error = SDL_GetError();
@@ -172,24 +259,78 @@ class SdlVideo final : public VideoDriver {
 
   bool SetupTexture(int width, int height) {
     if (texture_) SDL_DestroyTexture(texture_);
-    texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_BGR24, SDL_TEXTUREACCESS_STREAMING,
-                                 width, height);
-    textureW_ = width;
-    textureH_ = height;
+    texture_ = SDL_CreateTexture(renderer_, textureFormat_, SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (texture_) SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
+    gameW_ = width;
+    gameH_ = height;
     hasPicture_ = false;
-    SDL_RenderSetLogicalSize(renderer_, width, height);
+    scaleNearest_ = -1;
     return texture_ != nullptr;
   }
 
-  // Paints the window from the last uploaded screen; black until there is one.
+  // Without a renderer that waits for the display's refresh, a present
+  // that follows the previous one sooner than a refresh period waits for
+  // the rest of it. Virtual time never waits: a run stays as fast as the
+  // processor allows.
+  void WaitForRefresh() {
+    if (vsync_ || clock_.IsVirtual()) return;
+    auto now = std::chrono::steady_clock::now();
+    auto due = lastPresent_ + refreshPeriod_;
+    if (now < due) {
+      std::this_thread::sleep_until(due);
+      lastPresent_ = due;  // keeps the rhythm even when the sleep overshoots
+    } else {
+      lastPresent_ = now;
+    }
+  }
+
+  // The game screen's place in the window, in window points (the units of
+  // mouse events) or in output pixels (the units of drawing); they differ
+  // on high-density displays.
+  ViewRect ViewInPoints() const {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    return FitGameScreen(w, h, gameW_, gameH_);
+  }
+
+  // Paints the window from the last uploaded screen, scaled into the window
+  // with its aspect kept; black until there is one, and in the bars.
   void Redraw() {
     if (!renderer_) return;
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
+    int outW = 0, outH = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &outW, &outH) != 0) return;
+    const ViewRect view = FitGameScreen(outW, outH, gameW_, gameH_);
+    const SDL_Rect dst{view.x, view.y, view.w, view.h};
+    const bool bars = view.w != outW || view.h != outH;
+    if (bars || !hasPicture_) {
+      SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+      SDL_RenderClear(renderer_);
+    }
     if (hasPicture_) {
-      SDL_RenderCopyEx(renderer_, texture_, nullptr, nullptr, 0.0, nullptr, SDL_FLIP_VERTICAL);
+      // Whole multiples stay sharp; other scales are smoothed.
+      int nearest = view.w % gameW_ == 0 && view.h % gameH_ == 0 ? 1 : 0;
+      if (nearest != scaleNearest_) {
+        SDL_SetTextureScaleMode(texture_, nearest ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
+        scaleNearest_ = nearest;
+      }
+      SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
     }
     SDL_RenderPresent(renderer_);
+  }
+
+  // A window position (points) as a game pixel; records where the pointer is.
+  void TrackPointer(int wx, int wy) {
+    WindowPointToGame(ViewInPoints(), gameW_, gameH_, wx, wy, &lastX_, &lastY_);
+    UpdatePointer();
+  }
+
+  // The pointer picture is shown while the pointer stands strictly inside
+  // the game screen, the standard arrow elsewhere (the bars, the edges).
+  void UpdatePointer() {
+    bool want = customCursor_ && lastX_ > 0 && lastX_ < gameW_ && lastY_ > 0 && lastY_ < gameH_;
+    if (want == customShown_) return;
+    SDL_SetCursor(want ? customCursor_ : SDL_GetDefaultCursor());
+    customShown_ = want;
   }
 
   bool Translate(const SDL_Event& ev, Message* out) {
@@ -212,12 +353,14 @@ class SdlVideo final : public VideoDriver {
           case SDL_WINDOWEVENT_SIZE_CHANGED:
             Redraw();
             return false;
+          case SDL_WINDOWEVENT_DISPLAY_CHANGED:
+            refreshPeriod_ = RefreshPeriodOf(window_);
+            return false;
           default:
             return false;
         }
       case SDL_MOUSEMOTION:
-        lastX_ = ev.motion.x;
-        lastY_ = ev.motion.y;
+        TrackPointer(ev.motion.x, ev.motion.y);
         *out = Message{MsgKind::kMouseMove, lastX_, lastY_};
         return true;
       case SDL_MOUSEBUTTONDOWN:
@@ -231,8 +374,7 @@ class SdlVideo final : public VideoDriver {
         } else {
           return false;
         }
-        lastX_ = ev.button.x;
-        lastY_ = ev.button.y;
+        TrackPointer(ev.button.x, ev.button.y);
         *out = Message{kind, lastX_, lastY_};
         return true;
       }
@@ -269,10 +411,18 @@ class SdlVideo final : public VideoDriver {
   SDL_Window* window_ = nullptr;
   SDL_Renderer* renderer_ = nullptr;
   SDL_Texture* texture_ = nullptr;
-  int textureW_ = 0, textureH_ = 0;
+  Uint32 textureFormat_ = SDL_PIXELFORMAT_ARGB8888;
+  bool redLow_ = false;
+  int gameW_ = 0, gameH_ = 0;
   bool hasPicture_ = false;
+  int scaleNearest_ = -1;  // the texture's scale mode: 1 nearest, 0 linear, -1 not set yet
+  bool vsync_ = false;
+  std::chrono::nanoseconds refreshPeriod_{16'666'667};
+  std::chrono::steady_clock::time_point lastPresent_{};
+  SDL_Cursor* customCursor_ = nullptr;
+  bool customShown_ = false;
   int pendingChar_ = 0;
-  int lastX_ = 0, lastY_ = 0;
+  int lastX_ = 0, lastY_ = 0;  // the pointer in game pixels
 };
 
 class SdlDialogs final : public Dialogs {

@@ -8,9 +8,11 @@
 namespace tavrel {
 
 // A real window through SDL2: the game screen is uploaded to a streaming
-// texture and presented with vsync; the window may be enlarged, and the game
-// is then scaled with its aspect kept. Null (with *error set) when SDL's video
-// cannot start.
+// texture and drawn by SDL's software renderer (or a GPU renderer with vsync
+// that SDL_RENDER_DRIVER names), presents paced to the display's refresh;
+// the window may be enlarged, and the game is then scaled with its aspect
+// kept and black bars beside it, and pointer positions are mapped back to
+// game pixels. Null (with *error set) when SDL's video cannot start.
 std::unique_ptr<VideoDriver> MakeSdlVideo(Clock& clock, std::string* error);
 
 // Message boxes through SDL_ShowMessageBox, over the window of `video` (an SDL

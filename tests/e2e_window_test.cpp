@@ -1,0 +1,223 @@
+// A real window on a private X server (Xvfb, SDL's x11 driver): what the X
+// screen shows in the window's client area is compared, pixel for pixel,
+// with the engine's own screenshot of the same moment, first at the game's
+// size and then after the window was enlarged (the game scaled to twice its
+// size between black bars).
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/game_runner.h"
+
+namespace tavrel::test {
+namespace {
+
+bool OnPath(const std::string& program) {
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path ? path : "");
+  std::string dir;
+  while (std::getline(dirs, dir, ':')) {
+    if (!dir.empty() && access((dir + "/" + program).c_str(), X_OK) == 0) return true;
+  }
+  return false;
+}
+
+void Le16(std::string& out, uint32_t v) {
+  out += static_cast<char>(v & 0xFF);
+  out += static_cast<char>(v >> 8 & 0xFF);
+}
+void Le32(std::string& out, uint32_t v) {
+  Le16(out, v & 0xFFFF);
+  Le16(out, v >> 16);
+}
+
+// A 24-bit bitmap file of the pattern below: neighbouring pixels differ in
+// every channel, so a shift, a flip or a channel swap shows everywhere.
+uint32_t PatternAt(int x, int y) {
+  return static_cast<uint32_t>((x * 7 + y) & 0xFF) << 16 | static_cast<uint32_t>((y * 5 + x / 3) & 0xFF) << 8 |
+         static_cast<uint32_t>((x ^ y) & 0xFF);
+}
+
+std::string PatternBitmap(int w, int h) {
+  const int stride = (w * 3 + 3) / 4 * 4;
+  std::string out = "BM";
+  Le32(out, static_cast<uint32_t>(54 + stride * h));
+  Le32(out, 0);
+  Le32(out, 54);
+  Le32(out, 40);
+  Le32(out, static_cast<uint32_t>(w));
+  Le32(out, static_cast<uint32_t>(h));
+  Le16(out, 1);
+  Le16(out, 24);
+  for (int i = 0; i < 6; ++i) Le32(out, 0);
+  for (int y = h - 1; y >= 0; --y) {
+    std::string row(static_cast<size_t>(stride), '\0');
+    for (int x = 0; x < w; ++x) {
+      const uint32_t v = PatternAt(x, y);
+      row[static_cast<size_t>(3 * x)] = static_cast<char>(v);
+      row[static_cast<size_t>(3 * x + 1)] = static_cast<char>(v >> 8);
+      row[static_cast<size_t>(3 * x + 2)] = static_cast<char>(v >> 16);
+    }
+    out += row;
+  }
+  return out;
+}
+
+// A picture as 0xRRGGBB values, top-down.
+struct Picture {
+  int w = 0, h = 0;
+  std::vector<uint32_t> px;
+  uint32_t At(int x, int y) const { return px[static_cast<size_t>(y) * static_cast<size_t>(w) + static_cast<size_t>(x)]; }
+};
+
+// A binary PPM with 8-bit samples (what `import -depth 8 ppm:` writes).
+bool ReadPpm(const std::string& bytes, Picture* out) {
+  std::istringstream in(bytes);
+  std::string magic;
+  int maxval = 0;
+  in >> magic >> out->w >> out->h >> maxval;
+  if (!in || magic != "P6" || maxval != 255 || out->w <= 0 || out->h <= 0) return false;
+  in.get();  // the one blank after the header
+  const size_t count = static_cast<size_t>(out->w) * static_cast<size_t>(out->h);
+  const size_t at = static_cast<size_t>(in.tellg());
+  if (bytes.size() < at + 3 * count) return false;
+  out->px.resize(count);
+  for (size_t i = 0; i < count; ++i) {
+    const auto* p = reinterpret_cast<const uint8_t*>(bytes.data() + at + 3 * i);
+    out->px[i] = uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
+  }
+  return true;
+}
+
+// An uncompressed 24-bit bottom-up bitmap file (the engine's screenshots).
+bool ReadBmp24(const std::string& bytes, Picture* out) {
+  auto u32 = [&](size_t at) {
+    uint32_t v = 0;
+    for (int i = 0; i < 4; ++i) v |= uint32_t{static_cast<uint8_t>(bytes[at + i])} << (8 * i);
+    return v;
+  };
+  if (bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M' || bytes[28] != 24) return false;
+  out->w = static_cast<int>(u32(18));
+  out->h = static_cast<int>(u32(22));
+  const size_t stride = (static_cast<size_t>(out->w) * 3 + 3) / 4 * 4, offset = u32(10);
+  if (out->w <= 0 || out->h <= 0 || bytes.size() < offset + stride * static_cast<size_t>(out->h)) return false;
+  out->px.resize(static_cast<size_t>(out->w) * static_cast<size_t>(out->h));
+  for (int y = 0; y < out->h; ++y) {
+    for (int x = 0; x < out->w; ++x) {
+      const auto* p = reinterpret_cast<const uint8_t*>(bytes.data() + offset +
+                                                       stride * static_cast<size_t>(out->h - 1 - y) + 3 * x);
+      out->px[static_cast<size_t>(y) * static_cast<size_t>(out->w) + static_cast<size_t>(x)] =
+          uint32_t{p[2]} << 16 | uint32_t{p[1]} << 8 | p[0];
+    }
+  }
+  return true;
+}
+
+// Counts the pixels of the X screen's region at (left, top) that differ from
+// `expect(x, y)`; *first describes the first of them.
+template <typename Expect>
+int CountDifferences(const Picture& screen, int left, int top, int w, int h, Expect expect, std::string* first) {
+  int bad = 0;
+  for (int y = 0; y < h; ++y) {
+    for (int x = 0; x < w; ++x) {
+      const uint32_t want = expect(x, y);
+      const uint32_t got = left + x < screen.w && top + y < screen.h ? screen.At(left + x, top + y) : 0xFF000000u;
+      if (got == want) continue;
+      if (bad++ == 0) {
+        std::ostringstream s;
+        s << "at " << x << "," << y << ": " << std::hex << got << " instead of " << want;
+        *first = s.str();
+      }
+    }
+  }
+  return bad;
+}
+
+// The client area stands at (20, 50) on a screen without a window manager.
+constexpr int kLeft = 20, kTop = 50;
+
+TEST(RealWindow, XScreenShowsWhatTheEngineShows) {
+  for (const char* tool : {"xvfb-run", "Xvfb", "import"}) {
+    if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed (packages xvfb, imagemagick): no real-window test";
+  }
+  const bool canResize = OnPath("xdotool");
+  TestGame g;
+  g.Write("pic.bmp", PatternBitmap(640, 480));
+  g.Write("ptr.bmp", PatternBitmap(24, 24));
+  // The game crossfades from black to the picture (with a pointer picture
+  // set, so that the window system's colour pointer is made too) and stays
+  // until the test has looked.
+  g.Script(Game("", "caption \"TavrelE2E\"\nmousecursor \"ptr.bmp\"\nbg \"pic.bmp\",10,300\n"
+                    "*poll\nfileexist %0,\"done.txt\"\nif %0==0 wait 20:goto *poll\nend"));
+  g.Write("input.txt", "1000 screenshot engine.bmp\n");
+  const std::string expectedShotSize = std::to_string(54 + 640 * 3 * 480);
+  // Under the leak checker of sanitizer builds: the D-Bus library that SDL's
+  // X11 start-up loads keeps one allocation to the end.
+  g.Write("lsan.supp", "leak:libdbus-1.so\n");
+  std::string run =
+      "LSAN_OPTIONS=\"suppressions=$PWD/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}\"; export LSAN_OPTIONS\n"
+      "unset SDL_RENDER_DRIVER\n"
+      "SDL_VIDEODRIVER=x11; export SDL_VIDEODRIVER\n"
+      "\"$1\" --timeout 60 --input input.txt . 2>engine.err &\n"
+      "pid=$!\n"
+      "n=0\n"
+      "until [ \"$(stat -c %s engine.bmp 2>/dev/null)\" = " + expectedShotSize + " ]; do\n"
+      "  n=$((n+1)); [ $n -gt 600 ] && break; sleep 0.05\n"
+      "done\n"
+      "sleep 0.3\n"
+      "import -window root -depth 8 ppm:plain.ppm\n";
+  if (canResize) {
+    run +=
+        "wid=$(xdotool search --name TavrelE2E | head -n 1)\n"
+        "xdotool mousemove 100 100 windowsize \"$wid\" 1280 1000\n"
+        "sleep 1\n"
+        "import -window root -depth 8 ppm:enlarged.ppm\n";
+  }
+  run +=
+      ": > done.txt\n"
+      "wait $pid\n"
+      "echo $? > exit.txt\n";
+  g.Write("run.sh", run);
+  const std::string command = "cd '" + g.dir() + "' && xvfb-run -a -s '-screen 0 1400x1100x24 -nolisten tcp' sh run.sh '" +
+                              std::string(TAVREL_BINARY) + "' > xvfb.log 2>&1";
+  const int status = std::system(command.c_str());
+  ASSERT_EQ(status, 0) << g.Read("xvfb.log");
+  EXPECT_EQ(g.Read("exit.txt"), "0\n") << g.Read("engine.err");
+
+  Picture engineShot, plain;
+  ASSERT_TRUE(ReadBmp24(g.Read("engine.bmp"), &engineShot)) << "no engine screenshot\n" << g.Read("engine.err");
+  ASSERT_EQ(engineShot.w, 640);
+  ASSERT_EQ(engineShot.h, 480);
+  std::string first;
+  EXPECT_EQ(CountDifferences(engineShot, 0, 0, 640, 480, PatternAt, &first), 0)
+      << "the engine's screenshot is the picture shown, " << first;
+  ASSERT_TRUE(ReadPpm(g.Read("plain.ppm"), &plain)) << g.Read("xvfb.log");
+  EXPECT_EQ(CountDifferences(plain, kLeft, kTop, 640, 480, [&](int x, int y) { return engineShot.At(x, y); }, &first), 0)
+      << "the window at its own size, " << first;
+
+  if (!canResize) {
+    std::cout << "xdotool is not installed: the enlarged window is not checked\n";
+    return;
+  }
+  // 1280 x 1000: the game at twice its size, 1280 x 960, between bars of 20
+  // rows above and below; a whole multiple is scaled without smoothing.
+  Picture enlarged;
+  ASSERT_TRUE(ReadPpm(g.Read("enlarged.ppm"), &enlarged));
+  EXPECT_EQ(CountDifferences(enlarged, kLeft, kTop, 1280, 1000,
+                             [&](int x, int y) {
+                               return y < 20 || y >= 980 ? 0u : engineShot.At(x / 2, (y - 20) / 2);
+                             },
+                             &first),
+            0)
+      << "the enlarged window, " << first;
+}
+
+}  // namespace
+}  // namespace tavrel::test
