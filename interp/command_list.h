@@ -117,6 +117,52 @@
   X(noloaderror, kDefineOnly)                                                \
   X(spi, kDefineOnly)                                                        \
   X(transmode, kDefineOnly)                                                  \
+  /* Effects: graphics/effect_commands.cpp */                               \
+  X(effect, kDefineOnly)                                                     \
+  X(effectblank, kDefineOnly)                                                \
+  X(effectcut, kDefineOnly)                                                  \
+  X(flushout, kAnywhere)                                                     \
+  X(geteffectspeed, kAnywhere)                                               \
+  X(print, kAnywhere)                                                        \
+  X(quake, kAnywhere)                                                        \
+  X(quakex, kAnywhere)                                                       \
+  X(quakey, kAnywhere)                                                       \
+  X(seteffectspeed, kAnywhere)                                               \
+  X(windoweffect, kAnywhere)                                                 \
+  X(yugami, kAnywhere)                                                       \
+  /* Drawing: graphics/drawing_commands.cpp */                              \
+  X(bar, kAnywhere)                                                          \
+  X(barclear, kAnywhere)                                                     \
+  X(blt, kAnywhere)                                                          \
+  X(deletescreenshot, kAnywhere)                                             \
+  X(draw, kAnywhere)                                                         \
+  X(drawbg, kAnywhere)                                                       \
+  X(drawbg2, kAnywhere)                                                      \
+  X(drawclear, kAnywhere)                                                    \
+  X(drawfill, kAnywhere)                                                     \
+  X(drawsp, kAnywhere)                                                       \
+  X(drawsp2, kAnywhere)                                                      \
+  X(drawtext, kAnywhere)                                                     \
+  X(getscreenshot, kAnywhere)                                                \
+  X(monocro, kAnywhere)                                                      \
+  X(nega, kAnywhere)                                                         \
+  X(ofscpy, kAnywhere)                                                       \
+  X(prnum, kAnywhere)                                                        \
+  X(prnumclear, kAnywhere)                                                   \
+  X(repaint, kAnywhere)                                                      \
+  X(savescreenshot, kAnywhere)                                               \
+  X(savescreenshot2, kAnywhere)                                              \
+  X(shadedistance, kDefineOnly)                                              \
+  /* Picture tools: graphics/image_tools.cpp */                             \
+  X(bmpcut, kAnywhere)                                                       \
+  X(bw2a, kAnywhere)                                                         \
+  X(bw2a2, kAnywhere)                                                        \
+  X(bw2a3, kAnywhere)                                                        \
+  X(chainbmp, kAnywhere)                                                     \
+  X(convgif, kAnywhere)                                                      \
+  X(createdummy, kDefineOnly)                                                \
+  X(font2bmp, kAnywhere)                                                     \
+  X(sp_rgb_gradation, kAnywhere)                                             \
   /* Archives and unpackers: resources/resource_commands.cpp */              \
   X(addzrcdir, kAnywhere)                                                    \
   X(arc, kDefineOnly)                                                        \
@@ -124,6 +170,29 @@
   X(zr3, kDefineOnly)                                                        \
   X(zrc, kDefineOnly)                                                        \
   X(zrcdir, kDefineOnly)                                                     \
+  /* Pointer: graphics/pointer_commands.cpp */                               \
+  X(mousecursor, kAnywhere)                                                  \
+  /* Scene: graphics/scene_commands.cpp */                                   \
+  X(allsphide, kAnywhere)                                                    \
+  X(allspresume, kAnywhere)                                                  \
+  X(amsp, kAnywhere)                                                         \
+  X(bg, kAnywhere)                                                           \
+  X(bgalia, kDefineOnly)                                                     \
+  X(cell, kAnywhere)                                                         \
+  X(cl, kAnywhere)                                                           \
+  X(csp, kAnywhere)                                                          \
+  X(humanorder, kAnywhere)                                                   \
+  X(humanpos, kDefineOnly)                                                   \
+  X(humanz, kDefineOnly)                                                     \
+  X(ld, kAnywhere)                                                           \
+  X(lsp, kAnywhere)                                                          \
+  X(lsph, kAnywhere)                                                         \
+  X(msp, kAnywhere)                                                          \
+  X(spreload, kAnywhere)                                                     \
+  X(tal, kAnywhere)                                                          \
+  X(underline, kDefineOnly)                                                  \
+  X(vsp, kAnywhere)                                                          \
+  X(windowchip, kDefineOnly)                                                 \
   /* Waits and read-flag skipping: text/wait_commands.cpp */                 \
   X(kidokuskip, kDefineOnly)                                                 \
   X(wait, kAnywhere)

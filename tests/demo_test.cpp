@@ -1,7 +1,11 @@
-// The demo game as the build stages it: its scripts run, and its pictures
-// load from the archive the build packed and from the game folder.
+// The demo game as the build stages it: its scripts run to the end, its
+// pictures load from the archive the build packed and from the game folder,
+// and its scenes reach the screen.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
+#include "app/scripted_input.h"
 #include "graphics/image_loader.h"
 #include "platform/system/folders.h"
 #include "tests/game_runner.h"
@@ -9,13 +13,29 @@
 namespace tavrel::test {
 namespace {
 
-TEST(Demo, PlaysItsFirstScenes) {
+struct Rgb {
+  int r, g, b;
+  bool operator==(const Rgb&) const = default;
+};
+
+Rgb PixelAt(const DibSection& d, int x, int y) {
+  const uint8_t* p = d.Row(y) + static_cast<size_t>(x) * 3;
+  return {p[2], p[1], p[0]};
+}
+
+TEST(Demo, PlaysToTheEndAndShowsItsScenes) {
   TestGame save;
+  // The player looks at the title card and at the two characters on the
+  // sky, then closes the window once the demo waits at its last line.
+  std::string events = "3000 screenshot " + save.Path("title.bmp") + "\n" +
+                       "13000 screenshot " + save.Path("characters.bmp") + "\n" + "200000 quit\n";
   EngineOptions o;
+  std::string parseError;
+  ASSERT_TRUE(ParseScriptedInput(events, save.dir(), &o.input, &parseError)) << parseError;
   o.gameDir = TAVREL_DEMO_DIR;
   o.saveDir = save.dir();
   o.headless = o.virtualTime = true;
-  o.timeoutSeconds = 2;
+  o.timeoutSeconds = 120;  // a safety net only: the run ends with the quit above
   o.transcriptPath = save.Path("transcript.txt");
   char* buffer = nullptr;
   size_t size = 0;
@@ -26,19 +46,38 @@ TEST(Demo, PlaysItsFirstScenes) {
   std::fclose(errors);
   std::string errorText(buffer, size);
   std::free(buffer);
-  // The demo ends waiting for the player to close its window.
-  EXPECT_EQ(code, kExitTimeout) << errorText;
+  EXPECT_EQ(code, kExitNormal) << errorText;
   std::string transcript = save.Read("transcript.txt");
-  EXPECT_NE(transcript.find("背景の絵はアーカイブ arc.zrc に入っています。"), std::string::npos) << transcript;
-  EXPECT_NE(transcript.find("デモはここまでです。"), std::string::npos) << transcript;
+  for (const char* line : {"背景の絵はアーカイブ arc.zrc に入っています。", "クロスフェード", "ソフトマスクワイプ",
+                           "夜になりました。", "デモはここまでです。"}) {
+    EXPECT_NE(transcript.find(line), std::string::npos) << line << "\n" << transcript;
+  }
 
   // Every picture of the demo loads: archived ones and loose ones.
   for (const char* tag : {"bg\\sky.bmp", "bg\\night.bmp", ":a;chara\\aoi.bmp", ":a;chara\\akane.bmp",
-                          ":l/3,160,2;cursor0.bmp", ":l/3,160,2;cursor1.bmp"}) {
+                          ":a/4,150,2;effect\\star.bmp", "mask\\wipe.bmp", ":l/3,160,2;cursor0.bmp",
+                          ":l/3,160,2;cursor1.bmp"}) {
     DibImage picture;
     LoadImageTag(e, picture, tag);
     EXPECT_TRUE(picture.HasBitmap()) << tag;
   }
+
+  // The title card fills the screen exactly as drawn.
+  DibImage title;
+  LoadImageTag(e, title, "cg\\title.bmp");
+  DibSection shot;
+  ASSERT_TRUE(shot.LoadBmpFile(save.Path("title.bmp")));
+  ASSERT_EQ(shot.width, title.dib.width);
+  ASSERT_EQ(shot.height, title.dib.height);
+  for (int y = 0; y < shot.height; ++y) {
+    ASSERT_EQ(0, std::memcmp(shot.Row(y), title.dib.Row(y), static_cast<size_t>(shot.width) * 3)) << "row " << y;
+  }
+
+  // The two characters stand at the left and right positions, their
+  // dresses opaque through their masks.
+  ASSERT_TRUE(shot.LoadBmpFile(save.Path("characters.bmp")));
+  EXPECT_EQ(PixelAt(shot, 160, 380), (Rgb{90, 120, 200}));
+  EXPECT_EQ(PixelAt(shot, 480, 380), (Rgb{200, 90, 110}));
 }
 
 }  // namespace
