@@ -34,6 +34,7 @@
 #include "platform/system/instance_lock.h"
 #include "resources/library_cache.h"
 #include "resources/resource_state.h"
+#include "text/lookback.h"
 #include "text/text_state.h"
 
 namespace tavrel {
@@ -97,6 +98,7 @@ struct Engine {
   // Text and input as far as the core needs them.
   TextState text;
   WaitState wait;
+  LookbackState lookback;
   InputState input;
   TrapState traps;
 

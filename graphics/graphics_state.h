@@ -28,6 +28,7 @@ struct GraphicsState {
   std::array<DibImage, 4> lookbackButtons;     // LookbackButtonImages
   DibImage button;        // ButtonImage
   DibImage window;        // WindowImage
+  DibImage textLayer;     // TextLayer: printed text, colour weighted by coverage
 };
 
 // Settings of the picture loader.

@@ -2,18 +2,47 @@
 // State of the text window and of text output that the script core reads and
 // writes: the text cursor, the line and page modes, the textgosub hand-over
 // and the font faces. Drawing comes with the text window itself.
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace tavrel {
 
 class GlyphRaster;
 
+// A colour as three channels 0 … 255.
+struct Rgb8 {
+  int32_t r = 255, g = 255, b = 255;
+  bool operator==(const Rgb8&) const = default;
+};
+
+// One inline text button: `<n` … `>`.
+struct TextButton {
+  int32_t number = 0;
+  int32_t left = 0, top = 0, right = 0;
+};
+
 struct TextState {
   int32_t curCol = 0;  // CurCol: the text cursor's column
   int32_t curRow = 0;  // CurRow: its row; both 0 means the window is empty
-  int32_t rows = 16;   // rows of the text window
+
+  // The TextWindow record, in setwindow's order (reset by the game reset).
+  int32_t textX = 21;      // TextX: left x of the first character cell
+  int32_t textY = 16;      // TextY: top y of the first line
+  int32_t columns = 23;    // Columns: characters per line
+  int32_t rows = 16;       // Rows: lines per page
+  int32_t speed = 20;      // Speed: ms per character; 0 none; -1 the menu speed
+  int32_t windowColor = 0x999999;  // WindowColor 0xRRGGBB; -1: the background is WindowImage
+  std::string windowImageName;     // WindowImageName (the picture is GraphicsState::window)
+
+  Rgb8 textColor;                     // TextColor: the colour of the next glyphs
+  std::array<int32_t, 256> colorPalette{};  // ColorPalette of `&n`, 0xRRGGBB
+  bool textHidden = false;      // TextHidden: background composed, text not (texthide)
+  bool vertical = false;        // Vertical: vertical writing in force
+  bool verticalRequest = false; // VerticalRequest (tateyoko)
+  int32_t indent = 0;           // Indent: full-width cells after an automatic wrap
 
   bool linePage = false;   // LinePage: a page wait after every text line
   bool linePage2 = false;  // LinePage2: a click or page wait after every line
@@ -40,6 +69,27 @@ struct TextState {
   int32_t windowLeft = 0, windowTop = 0, windowRight = 640, windowBottom = 480;
   // Hidden from the system menu: the low-sprite rule of mode_saya applies.
   bool hiddenBySystemMenu = false;
+  // The lookback viewer is open: the window is composed without its text.
+  bool lookbackViewing = false;
+
+  // Off-screen layers of the text already printed, each screen-sized:
+  // TextLayer (the colour weighted by coverage, in GraphicsState::textLayer)
+  // and TextCoverage, one byte per screen pixel, rows top first.
+  std::vector<uint8_t> coverage;
+
+  // Text output.
+  std::string clickStr;          // ClickStr: characters followed by an automatic wait
+  std::array<int32_t, 3> menuSpeeds{40, 10, 0};  // MenuSpeeds: slow, normal, fast
+  int32_t menuSpeedIndex = 1;    // MenuSpeedIndex
+  bool speedDialogMode = false;  // SpeedDialogMode
+  int32_t speedMin = 0, speedMax = 0;  // settextspeed: the speed slider's range
+  bool pageAtOnce = false;       // PageAtOnce ("一ページごと"): click waits passed over
+  bool rubyOn = false;           // RubyOn
+  int32_t rubyWidth = -1, rubyHeight = -1;  // RubyWidth, RubyHeight; -1 half the font size
+  std::string rubyFace;          // RubyFace; empty = FontFace
+  std::vector<TextButton> textButtons;  // TextButtons, at most 256
+  Rgb8 linkColor{255, 255, 64};  // LinkColor
+  int32_t charCount = 0;         // CharCount: half the bytes of the last text line
 
   // The text window's font (reset by the game reset).
   int32_t fontWidth = 26;   // FontWidth
@@ -85,6 +135,18 @@ struct WaitState {
   bool waitBroken = false;
   int32_t lastWaitKind = -1;  // LastWaitKind: 0 click wait, 1 page wait
   int32_t rmenuMode = 0;      // RMenuMode: 0 right click hides the text window
+
+  // The two click cursors: 0 after `@`, 1 after `\` (pictures in
+  // GraphicsState::cursors).
+  struct Cursor {
+    std::string tag;        // image tag, at most 255 bytes
+    int32_t x = 0, y = 0;   // offset, or the screen position when not relative
+    bool relative = true;   // the offset is added to the pen position
+  };
+  std::array<Cursor, 2> cursors;
+  int32_t cursorShown = 0;           // CursorShown: 0 none, 1 cursor 0, 2 cursor 1
+  int32_t cursorX = 0, cursorY = 0;  // CursorPos
+  std::string clickVoice, pageVoice; // ClickVoice, PageVoice
 };
 
 }  // namespace tavrel

@@ -22,3 +22,13 @@ void HideTextWindowForPictureChange(Engine& e, bool standingPicture) {
 }
 
 }  // namespace tavrel
+
+// (Being written.)
+namespace tavrel {
+void ShowTextWindow(Engine&) {}
+void ClearTextWindow(Engine&) {}
+void ComposeTextWindow(Engine&, const ScreenRect&) {}
+GlyphStyle WindowGlyphStyle(const Engine&) { return {}; }
+void RasterizeGlyph(Engine&, const char*, int32_t, int32_t, const GlyphStyle&, bool, bool) {}
+void TextCellPosition(const Engine&, int32_t, int32_t, int32_t*, int32_t*) {}
+}  // namespace tavrel

@@ -1,0 +1,37 @@
+#pragma once
+// Lookback: the pages of text shown so far, and the viewer that pages back
+// through them in the text window.
+#include <cstdint>
+#include <deque>
+#include <optional>
+#include <string>
+
+#include "text/text_state.h"
+
+namespace tavrel {
+
+struct Engine;
+
+struct LookbackState {
+  static constexpr size_t kPageCapacity = 4999;  // bytes of the current page
+  std::string page;            // PageBuffer
+  bool pageCommitted = false;  // PageCommitted
+  std::deque<std::string> history;  // History, oldest first
+  int32_t maxPages = 16;       // MaxPages (maxkaisoupage)
+  bool recording = true;       // Recording (lookbackon / lookbackoff)
+
+  Rgb8 color{255, 255, 0};     // LookbackColor
+  std::string buttonTags[4];   // lookbackbutton: up hovered, up normal, down hovered, down normal
+  int32_t upSprite = -1, downSprite = -1;  // lookbacksp; -1 = the button pictures
+  std::string voice;           // the page-turn sound (lookbackvoice)
+};
+
+void LookbackAppend(Engine& e, char byte);
+void LookbackCommit(Engine& e);
+void LookbackClear(Engine& e);
+// n = 0 the current page; n >= 1 the n-th newest committed page.
+std::optional<std::string> LookbackPage(const Engine& e, int32_t n);
+// The viewer; 1 when it was shown, 0 when there was nothing to show.
+int32_t LookbackView(Engine& e);
+
+}  // namespace tavrel
