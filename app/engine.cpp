@@ -16,6 +16,9 @@
 #include "platform/files/file_io.h"
 #include "platform/system/folders.h"
 #include "platform/text_encoding.h"
+#include "text/click_wait.h"
+#include "text/lookback.h"
+#include "text/text_window.h"
 
 namespace tavrel {
 namespace {
@@ -156,6 +159,7 @@ void StartEngine(Engine& e) {
   e.text = TextState{};
   e.text.defaultFontFace = DefaultFontFaceName();
   e.wait = WaitState{};
+  e.lookback = LookbackState{};
   e.switches = OptionSwitches{};
   e.imageLoad = ImageLoadSettings{};
   ResetEffects(e.effects);
@@ -177,6 +181,7 @@ void StartEngine(Engine& e) {
   BuildLabelTable(e);
   ScriptLoop(e, true);
   ReadLogs(e);
+  LoadDefaultLookbackButtons(e);
 }
 
 void ShowMainWindow(Engine& e) {
@@ -317,9 +322,10 @@ void ResetGame(Engine& e) {
   e.traps.clickLabel.clear();
   e.traps.timerLabel.clear();
   e.text.fontFace = e.text.setFontFace;
-  ResetTextWindowDefaults(e.text);
-  e.text.windowRight = e.app.screenWidth;
-  e.text.windowBottom = e.app.screenHeight;
+  ResetTextWindowForGame(e);
+  e.text.textButtons.clear();
+  ResetLookbackForGame(e);
+  ResetClickCursors(e);
   ClearSurfaces(e);
   PresentScreen(e);
   ClearLocalVariables(e.vars);

@@ -64,6 +64,11 @@ void DeliverAutoClick(Engine& e) {
   PumpState& p = e.pump;
   if (e.options.autoClickMs < 0 || p.clickWaits == 0) return;
   if (ClockDiff(e.clock().NowMs(), p.idleSince + static_cast<uint32_t>(e.options.autoClickMs)) < 0) return;
+  // One click at a time: with a time of 0 the next one would otherwise
+  // follow at every look at the queue, before the wait has taken this one.
+  for (const Message& m : p.queue) {
+    if (m.kind == MsgKind::kLButtonUp) return;
+  }
   Enqueue(e, Message{MsgKind::kLButtonDown, e.input.mouseX, e.input.mouseY});
   Enqueue(e, Message{MsgKind::kLButtonUp, e.input.mouseX, e.input.mouseY});
 }
@@ -102,7 +107,10 @@ void WaitForMessage(Engine& e, uint32_t deadline) {
     wait = std::min(wait, ClockDiff(p.idleSince + static_cast<uint32_t>(e.options.autoClickMs), now));
   }
   if (wait <= 0) return;
-  e.video().WaitForEvent(std::min(static_cast<uint32_t>(wait), kLongestSleepMs));
+  // Real sleeps are cut into short ones so that a stop request is seen
+  // soon; a virtual clock jumps to the deadline at once.
+  const uint32_t sleep = static_cast<uint32_t>(wait);
+  e.video().WaitForEvent(e.clock().IsVirtual() ? sleep : std::min(sleep, kLongestSleepMs));
   GatherEvents(e);
 }
 

@@ -11,7 +11,9 @@
 #include "interp/readers.h"
 #include "persist/persist.h"
 #include "platform/text_encoding.h"
+#include "text/lookback.h"
 #include "text/print_text.h"
+#include "text/text_window.h"
 
 namespace tavrel {
 namespace {
@@ -423,11 +425,16 @@ void Cmd_texec(Engine& e) {
   if (!t.inTextGosub) return;
   t.inTextGosub = false;
   if (t.textGosubWaitKind == 1) {
-    // After a page wait the page is done: the window is cleared (and the
-    // lookback page committed) by the text window.
+    // After a page wait the page is done: committed to the lookback and
+    // the window cleared.
     t.curCol = t.curRow = 0;
+    LookbackCommit(e);
+    ClearTextWindow(e);
+  } else if (t.textEndedAtLineEnd && t.curCol != 0) {
+    // The click wait ended its line: the line break that the text's end
+    // would have made.
+    LineBreak(e);
   }
-  // After a click wait at a line end, the text window starts a new line.
 }
 
 // gettag: reads the bracketed tag at the start of the current text line,

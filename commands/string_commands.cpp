@@ -135,13 +135,13 @@ void Cmd_getret(Engine& e) {
   }
 }
 
-// getlog $N, n: the text of the lookback page n pages back; empty when
-// there is no such page (the lookback keeps no pages yet).
+// getlog $N, n: the text of the lookback page n pages back (0 = the
+// current page), line feeds kept; empty when there is no such page.
 void Cmd_getlog(Engine& e) {
   int32_t n = ReadVarTarget(e, '$', "構文エラー", "gettextの引数は文字変数です。");
   ExpectComma(e);
-  ReadExpression(e);
-  e.vars.str[n].clear();
+  std::optional<std::string> page = LookbackPage(e, ReadExpression(e));
+  e.vars.str[n] = page ? std::move(*page) : std::string();
 }
 
 }  // namespace tavrel

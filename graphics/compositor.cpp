@@ -16,6 +16,7 @@
 #include "graphics/drawing.h"
 #include "graphics/product_table.h"
 #include "text/text_state.h"
+#include "text/text_window.h"
 
 namespace tavrel {
 namespace {
@@ -409,9 +410,7 @@ void ComposeLayers(Engine& e, const Box& area, const ComposeSettings& settings) 
   if (!sc.allSpritesHidden || e.switches.notEraseMan) DrawStandingPictures(e, settings.stands, clip);
   if (e.switches.windowBack) {
     ApplyColorFilters(e, clip);
-    // The text window is composed here when it is wanted, once the text
-    // window is drawn by the engine (TextState::windowWanted stays false
-    // until then).
+    if (e.text.windowWanted) ComposeTextWindow(e, clip);
   }
   if (!sc.allSpritesHidden) DrawSprites(e, settings.humanz, 0, clip, settings.lowSpritesLeftOut);
   if (!e.switches.windowBack) ApplyColorFilters(e, clip);
@@ -556,8 +555,10 @@ void Compose(Engine& e, const Box& area) {
   const ScreenRect clip{static_cast<int32_t>(area.left), static_cast<int32_t>(area.top),
                         static_cast<int32_t>(area.right), static_cast<int32_t>(area.bottom)};
   if (!settings.lowSpritesLeftOut) DrawBarsAndNumbers(e, clip);
-  // With window-back off, the text window is composed here when it is
-  // wanted, once the engine draws it.
+  if (e.text.windowWanted) {
+    if (!e.switches.windowBack) ComposeTextWindow(e, clip);
+    e.text.windowShown = true;
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "app/engine.h"
+#include "text/text_window.h"
 #include "debug/show_error.h"
 #include "graphics/compositor.h"
 #include "graphics/drawing.h"
@@ -268,10 +269,11 @@ void Cmd_drawsp2(Engine& e) {
   DrawRotatedOnScreen(e, sprite, cx, cy, xs, ys, angle);
 }
 
-// drawtext: the text window composed onto the screen surface. The text
-// window is not drawn by the engine yet, so there is nothing to compose;
-// its composition goes here.
-void Cmd_drawtext(Engine&) {}
+// drawtext: the text window composed onto the screen surface (the drawing
+// buffer), shown with the next draw.
+void Cmd_drawtext(Engine& e) {
+  ComposeTextWindowOnto(e, ScreenRect{0, 0, ScreenWidth(e) - 1, ScreenHeight(e) - 1}, e.graphics->screen);
+}
 
 // draw: the window shows the screen surface now.
 void Cmd_draw(Engine& e) { PresentScreen(e); }

@@ -266,4 +266,11 @@ void LoadOptionalImageTag(Engine& e, DibImage& image, std::string_view tag) {
   e.imageLoad.dummyMode = was;
 }
 
+void LoadDefaultPicture(Engine& e, DibImage& image, std::string_view tag) {
+  const bool logging = e.persist.fileLogOn;
+  e.persist.fileLogOn = false;
+  LoadOptionalImageTag(e, image, tag);
+  e.persist.fileLogOn = logging;
+}
+
 }  // namespace tavrel

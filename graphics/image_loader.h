@@ -16,5 +16,9 @@ void LoadImageTag(Engine& e, DibImage& image, std::string_view tag);
 // The same in dummy mode, for the engine's optional default pictures: a
 // missing file gives a small black picture.
 void LoadOptionalImageTag(Engine& e, DibImage& image, std::string_view tag);
+// The engine's own default pictures (click cursors, lookback buttons): as
+// LoadOptionalImageTag, and kept out of the file log, since they are no
+// picture the game showed.
+void LoadDefaultPicture(Engine& e, DibImage& image, std::string_view tag);
 
 }  // namespace tavrel

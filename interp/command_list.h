@@ -193,6 +193,67 @@
   X(underline, kDefineOnly)                                                  \
   X(vsp, kAnywhere)                                                          \
   X(windowchip, kDefineOnly)                                                 \
+  /* Text window: text/text_window_commands.cpp */                           \
+  X(defaultfont, kDefineOnly)                                                \
+  X(erasetextwindow, kAnywhere)                                              \
+  X(indent, kAnywhere)                                                       \
+  X(logsp, kAnywhere)                                                        \
+  X(logsp2, kAnywhere)                                                       \
+  X(logsph, kAnywhere)                                                       \
+  X(logsph2, kAnywhere)                                                      \
+  X(setcolor, kAnywhere)                                                     \
+  X(setfont, kAnywhere)                                                      \
+  X(setwindow, kAnywhere)                                                    \
+  X(setwindow2, kAnywhere)                                                   \
+  X(setwindow3, kAnywhere)                                                   \
+  X(spfont, kDefineOnly)                                                     \
+  X(tateyoko, kAnywhere)                                                     \
+  X(textclear, kAnywhere)                                                    \
+  X(textcommit, kAnywhere)                                                   \
+  X(texthide, kAnywhere)                                                     \
+  X(textmode, kAnywhere)                                                     \
+  X(textoff, kAnywhere)                                                      \
+  X(texton, kAnywhere)                                                       \
+  X(textshow, kAnywhere)                                                     \
+  X(zenkakko, kDefineOnly)                                                   \
+  /* Lookback: text/lookback_commands.cpp */                                 \
+  X(gettext, kAnywhere)                                                      \
+  X(lookbackbutton, kDefineOnly)                                             \
+  X(lookbackcolor, kDefineOnly)                                              \
+  X(lookbackflush, kAnywhere)                                                \
+  X(lookbackoff, kAnywhere)                                                  \
+  X(lookbackon, kAnywhere)                                                   \
+  X(lookbacksp, kDefineOnly)                                                 \
+  X(maxkaisoupage, kDefineOnly)                                              \
+  X(rlookback, kDefineOnly)                                                  \
+  /* Text output: text/text_commands.cpp */                                  \
+  X(br, kAnywhere)                                                           \
+  X(clickstr, kDefineOnly)                                                   \
+  X(defaultspeed, kDefineOnly)                                               \
+  X(linepage, kDefineOnly)                                                   \
+  X(linepage2, kDefineOnly)                                                  \
+  X(linkcolor, kDefineOnly)                                                  \
+  X(locate, kAnywhere)                                                       \
+  X(puttext, kAnywhere)                                                      \
+  X(rubyoff, kAnywhere)                                                      \
+  X(rubyon, kAnywhere)                                                       \
+  X(settextspeed, kDefineOnly)                                               \
+  X(textspeed, kAnywhere)                                                    \
+  X(textspeeddefault, kAnywhere)                                             \
+  /* Click waits: text/click_wait.cpp */                                     \
+  X(abssetcursor, kAnywhere)                                                 \
+  X(autoclick, kAnywhere)                                                    \
+  X(automode, kDefineOnly)                                                   \
+  X(click, kAnywhere)                                                        \
+  X(clickpos, kAnywhere)                                                     \
+  X(clickvoice, kDefineOnly)                                                 \
+  X(isskip, kAnywhere)                                                       \
+  X(lrclick, kAnywhere)                                                      \
+  X(setcursor, kAnywhere)                                                    \
+  X(skipoff, kAnywhere)                                                      \
+  X(tbtnwait, kAnywhere)                                                     \
   /* Waits and read-flag skipping: text/wait_commands.cpp */                 \
+  X(delay, kAnywhere)                                                        \
   X(kidokuskip, kDefineOnly)                                                 \
+  X(spwait, kAnywhere)                                                       \
   X(wait, kAnywhere)

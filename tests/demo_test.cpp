@@ -25,16 +25,18 @@ Rgb PixelAt(const DibSection& d, int x, int y) {
 
 TEST(Demo, PlaysToTheEndAndShowsItsScenes) {
   TestGame save;
-  // The player looks at the title card and at the two characters on the
-  // sky, then closes the window once the demo waits at its last line.
-  std::string events = "3000 screenshot " + save.Path("title.bmp") + "\n" +
-                       "13000 screenshot " + save.Path("characters.bmp") + "\n" + "200000 quit\n";
+  // The player reads on (every wait is answered after half a second), looks
+  // at the title card and at the two characters on the sky, and closes the
+  // window once the demo waits at its last line.
+  std::string events = "2000 screenshot " + save.Path("title.bmp") + "\n" +
+                       "8000 screenshot " + save.Path("characters.bmp") + "\n" + "400000 quit\n";
   EngineOptions o;
   std::string parseError;
   ASSERT_TRUE(ParseScriptedInput(events, save.dir(), &o.input, &parseError)) << parseError;
   o.gameDir = TAVREL_DEMO_DIR;
   o.saveDir = save.dir();
   o.headless = o.virtualTime = true;
+  o.autoClickMs = 500;
   o.timeoutSeconds = 120;  // a safety net only: the run ends with the quit above
   o.transcriptPath = save.Path("transcript.txt");
   char* buffer = nullptr;
@@ -48,8 +50,8 @@ TEST(Demo, PlaysToTheEndAndShowsItsScenes) {
   std::free(buffer);
   EXPECT_EQ(code, kExitNormal) << errorText;
   std::string transcript = save.Read("transcript.txt");
-  for (const char* line : {"背景の絵はアーカイブ arc.zrc に入っています。", "クロスフェード", "ソフトマスクワイプ",
-                           "夜になりました。", "デモはここまでです。"}) {
+  for (const char* line : {"あおい「おはよう、あかね。今日は(快晴/かいせい)だね。」", "クロスフェード",
+                           "ソフトマスクワイプ", "夜になりました。", "デモはここまでです。"}) {
     EXPECT_NE(transcript.find(line), std::string::npos) << line << "\n" << transcript;
   }
 
@@ -62,22 +64,25 @@ TEST(Demo, PlaysToTheEndAndShowsItsScenes) {
     EXPECT_TRUE(picture.HasBitmap()) << tag;
   }
 
-  // The title card fills the screen exactly as drawn.
+  // The title card fills the screen exactly as drawn above the text
+  // window, which darkens it through its colour filter #5060a0.
   DibImage title;
   LoadImageTag(e, title, "cg\\title.bmp");
   DibSection shot;
   ASSERT_TRUE(shot.LoadBmpFile(save.Path("title.bmp")));
   ASSERT_EQ(shot.width, title.dib.width);
   ASSERT_EQ(shot.height, title.dib.height);
-  for (int y = 0; y < shot.height; ++y) {
+  for (int y = 0; y < 324; ++y) {
     ASSERT_EQ(0, std::memcmp(shot.Row(y), title.dib.Row(y), static_cast<size_t>(shot.width) * 3)) << "row " << y;
   }
+  const Rgb card = PixelAt(title.dib, 30, 330);
+  EXPECT_EQ(PixelAt(shot, 30, 330), (Rgb{card.r * 0x50 / 255, card.g * 0x60 / 255, card.b * 0xa0 / 255}));
 
   // The two characters stand at the left and right positions, their
   // dresses opaque through their masks.
   ASSERT_TRUE(shot.LoadBmpFile(save.Path("characters.bmp")));
-  EXPECT_EQ(PixelAt(shot, 160, 380), (Rgb{90, 120, 200}));
-  EXPECT_EQ(PixelAt(shot, 480, 380), (Rgb{200, 90, 110}));
+  EXPECT_EQ(PixelAt(shot, 160, 300), (Rgb{90, 120, 200}));
+  EXPECT_EQ(PixelAt(shot, 480, 300), (Rgb{200, 90, 110}));
 }
 
 }  // namespace

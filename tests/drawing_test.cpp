@@ -483,6 +483,29 @@ TEST(DrawFamily, DrawbgCopiesTheBackground) {
   EXPECT_EQ(wrong, 0);
 }
 
+// drawtext composes the text window, background and text, onto the drawing
+// buffer: the window's grey filter halves the white fill inside its
+// rectangle, and the printed glyph lies on top.
+TEST(DrawFamily, DrawtextComposesTheWindowOntoTheScreenSurface) {
+  TestGame g;
+  g.Script(Game("", "setwindow 10,10,5,2,20,20,0,0,0,0,0,#808080,0,0,99,99\n"
+                    "あ\n"
+                    "drawfill 255,255,255\ndrawtext\nend"));
+  GameRun r = g.Run();
+  ASSERT_EQ(r.exitCode, 0) << r.errors;
+  const DibSection& screen = r.engine->graphics->screen.dib;
+  EXPECT_EQ(screen.PixelRgb(60, 60), 0x808080u) << "inside the window, away from the glyph";
+  EXPECT_EQ(screen.PixelRgb(150, 150), 0xFFFFFFu) << "outside the window";
+  const std::vector<uint8_t>& coverage = r.engine->text.coverage;
+  uint32_t brightest = 0;
+  for (int32_t y = 10; y < 30; ++y) {
+    for (int32_t x = 10; x < 30; ++x) {
+      if (coverage[static_cast<size_t>(y) * 640 + static_cast<size_t>(x)] == 255) brightest = screen.PixelRgb(x, y);
+    }
+  }
+  EXPECT_EQ(brightest, 0xFFFFFFu) << "a fully covered glyph pixel is the text colour";
+}
+
 TEST(DrawFamily, DrawspSetsCellAndAlphaWithinTheirLimits) {
   TestGame g;
   g.Write("s.bmp", Picture(30, 4, Pattern).EncodeBmp());

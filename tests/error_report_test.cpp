@@ -78,17 +78,18 @@ TEST(ErrorReport, ContainerModeNamesFile99) {
 TEST(ErrorReport, LongExcerptKeepsItsEndAtACharacterBoundary) {
   // Two lines of 500 two-byte characters: the excerpt is 2,009 bytes with
   // "bad" and 2,010 with "badx"; the first cut falls between characters,
-  // the second inside one, which is then dropped whole.
+  // the second inside one, which is then dropped whole. The long lines are
+  // skipped, not printed: they would not fit in the text window.
   std::string line;
   for (int i = 0; i < 500; ++i) line += "あ";
   for (auto [name, drop] : {std::pair<std::string, size_t>{"bad", 10}, {"badx", 12}}) {
     TestGame g;
-    g.Script(Game("", line + "\n" + line + "\n" + name));
+    g.Script(Game("", "skip 3\n" + line + "\n" + line + "\n" + name));
     GameRun r = g.Run();
     std::string excerpt = "\n|" + Sjis(line) + "\n|" + Sjis(line) + "\n>" + name;
     std::string kept = excerpt.substr(drop);
     ASSERT_LE(kept.size(), 1999u);
-    ExpectReport(r, "構文エラー\n不正な命令\"" + name + "\"です。\n\n0.txt line:6\n" + SjisToUtf8(kept) + "\n", name);
+    ExpectReport(r, "構文エラー\n不正な命令\"" + name + "\"です。\n\n0.txt line:7\n" + SjisToUtf8(kept) + "\n", name);
   }
 }
 

@@ -76,6 +76,17 @@ DirectRun RunDirect(const std::string& script, const std::function<void(Engine&)
     BuildLabelTable(e);
     ScriptLoop(e, true);
     GotoLabel(e, "start");
+    // Text goes to a window of 600 × 40 one-pixel cells and waits are
+    // answered at once: these runs look only at the transcript.
+    TextState& t = e.text;
+    t.textX = t.textY = 0;
+    t.columns = 600;
+    t.rows = 40;
+    t.fontWidth = t.fontHeight = t.pitchX = t.pitchY = 1;
+    t.speed = 0;
+    t.windowRight = 639;
+    t.windowBottom = 479;
+    e.options.autoClickMs = 0;
     prepare(e);
     ScriptLoop(e, false);
   } catch (const EngineExit&) {
@@ -87,6 +98,19 @@ DirectRun RunDirect(const std::string& script, const std::function<void(Engine&)
   run.boxes = Drain(boxes, boxBuffer, boxSize);
   e.options.errorStream = nullptr;
   return run;
+}
+
+// These tests look at what reaches the transcript. Their text goes to a
+// window of 600 × 40 one-pixel cells, so that long lines fit, and their
+// click and page waits are answered at once.
+const char* const kWideWindow = "setwindow 0,0,600,40,1,1,0,0,0,0,0,#ffffff,0,0,639,479\n";
+
+GameRun RunTextGame(const std::string& define, const std::string& start) {
+  TestGame g;
+  g.Script(Game(define, kWideWindow + start));
+  EngineOptions o;
+  o.autoClickMs = 0;
+  return g.Run(std::move(o));
 }
 
 std::string Repeat(const std::string& s, int n) {
@@ -116,7 +140,7 @@ TEST(ScriptLoop, SeparatorsCommentsAndLabelLines) {
 // '_'; every other start is text. Blanks before a statement are skipped,
 // blanks inside the text are kept.
 TEST(ScriptLoop, TextStatements) {
-  GameRun r = RunGame("",
+  GameRun r = RunTextGame("",
                       "こんにちは\n"
                       "  字 下げ\n"
                       "123abc\n"
@@ -197,8 +221,10 @@ TEST(ScriptLoop, LongLinesAreSplitIntoChunks) {
   };
   for (const Case& c : cases) {
     TestGame g;
-    g.Script(Game("", "mov $0, \"" + Repeat("え", 127) + "\"\n" + c.line + "\nend"));
-    GameRun r = g.Run();
+    g.Script(Game("", kWideWindow + ("mov $0, \"" + Repeat("え", 127) + "\"\n") + c.line + "\nend"));
+    EngineOptions o;
+    o.autoClickMs = 0;
+    GameRun r = g.Run(std::move(o));
     ASSERT_EQ(r.exitCode, 0) << c.what << "\n" << r.errors;
     std::vector<std::string> chunks = Lines(r.transcript);
     ASSERT_GE(chunks.size(), 2u) << c.what;

@@ -1,6 +1,6 @@
 #pragma once
 // Click waits: the animated click cursor, skip and auto modes, autoclick,
-// the right click and the wheel during a wait.
+// the right click and the wheel during a wait; the timed waits.
 #include <cstdint>
 
 namespace tavrel {
@@ -13,7 +13,22 @@ struct Engine;
 // request, a load, a system-menu routine: WaitState::waitBroken).
 void ClickWait(Engine& e);
 
-// Loads the two click cursors from their tags (dummies when missing).
+// Loads the two click cursors from their tags (an empty tag is the default
+// cursor), missing pictures becoming small dummies.
 void LoadClickCursors(Engine& e);
+// The game reset's cursors: both back to their default pictures, none shown.
+void ResetClickCursors(Engine& e);
+
+// What a right click (or Esc) in a click wait does, by RMenuMode: nothing
+// (-2, or right clicks switched off by rmode), the lookback (-1), the rgosub
+// routine (2: the read position is pushed, the wait is marked broken), or
+// else the text window is hidden until the next click or Space, Return or
+// Esc. The system menu extends this.
+void RightClickMenu(Engine& e);
+
+// A timed wait of ms: it ends at now + ms and, when interruptible, on a
+// left-button release, Ctrl or skip mode; any timed wait ends when Enter
+// is pressed and released during it.
+void TimedWait(Engine& e, int32_t ms, bool interruptible);
 
 }  // namespace tavrel

@@ -114,6 +114,8 @@ struct TextState {
   // The glyph rasteriser with its open fonts and cached glyphs (Glyphs()
   // makes it on first use).
   std::shared_ptr<GlyphRaster> glyphRaster;
+  // Work pictures of the ruby glyphs (drawn uncached at their own weight).
+  std::vector<uint8_t> rubyWork, rubyCoverage;
 };
 
 // The text window's geometry and font back to their defaults (game reset).
@@ -135,6 +137,10 @@ struct WaitState {
   bool waitBroken = false;
   int32_t lastWaitKind = -1;  // LastWaitKind: 0 click wait, 1 page wait
   int32_t rmenuMode = 0;      // RMenuMode: 0 right click hides the text window
+  int32_t rightClickEnable = 1;  // rmode: 0 = right clicks in waits do nothing
+  // A game was loaded from a wait's system menu: the wait ends without its
+  // voice; `click` and its kin clear it afterwards.
+  bool loadInterrupt = false;
 
   // The two click cursors: 0 after `@`, 1 after `\` (pictures in
   // GraphicsState::cursors).

@@ -1,6 +1,7 @@
 #pragma once
 // The text window: its background, the layers that remember the text
 // printed, drawing one glyph, and showing, hiding and clearing the window.
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -10,6 +11,8 @@ namespace tavrel {
 
 struct Engine;
 struct ScreenRect;
+struct DibImage;
+struct DibSection;
 
 // Hides the window before a picture changes, when it is shown and the erase
 // mode asks for it: the window's area is recomposed without it and the
@@ -18,6 +21,9 @@ struct ScreenRect;
 void HideTextWindowForPictureChange(Engine& e, bool standingPicture = false);
 // Hides the window when it is shown and EraseMode is not 0.
 void HideTextWindow(Engine& e);
+// Hides the window when it is shown, whatever EraseMode (textoff, textmode,
+// the setwindow family).
+void ForceHideTextWindow(Engine& e);
 // Shows the window: TextWindowWanted, the window rectangle (widened by 2 px
 // for the shadow) recomposed and brought in with the window effect.
 void ShowTextWindow(Engine& e);
@@ -29,6 +35,8 @@ void ClearTextWindow(Engine& e);
 // is hidden or the lookback viewer is open, its text, over the rectangle
 // (inclusive) of the scene surface. Nothing while TextMode is 0.
 void ComposeTextWindow(Engine& e, const ScreenRect& rect);
+// The same onto another screen-sized picture (drawtext: the screen surface).
+void ComposeTextWindowOnto(Engine& e, const ScreenRect& rect, DibImage& target);
 
 // How one glyph is drawn.
 struct GlyphStyle {
@@ -49,6 +57,40 @@ GlyphStyle WindowGlyphStyle(const Engine& e);
 // without recording). showNow: the cell is copied to the window at once.
 void RasterizeGlyph(Engine& e, const char pair[2], int32_t x, int32_t y, const GlyphStyle& style, bool record,
                     bool showNow);
+
+// The text window's part of the game reset: the record's defaults, the
+// rectangle the whole screen, the background picture released, the text
+// layers cleared.
+void ResetTextWindowForGame(Engine& e);
+
+// The shadow a glyph casts: none; darkening the pixel right of each glyph
+// pixel by its coverage; darkening the pixels at the shade distance (a pass
+// before the glyph); ruby's, the pixel right of each pixel above coverage
+// 64 darkened to a quarter.
+enum class GlyphShadow { kNone, kOnePixel, kDistance, kQuarter };
+GlyphShadow ShadowFormOf(const Engine& e, const GlyphStyle& style);
+
+// The coverage of a character in the style (width × height bytes, rows top
+// first, valid until the next glyph is drawn); null when it cannot be drawn.
+const uint8_t* GlyphCoverage(Engine& e, const char pair[2], const GlyphStyle& style);
+
+// Where BlendGlyph may write: inclusive bounds inside the target.
+struct GlyphTarget {
+  int64_t left = 0, top = 0, right = -1, bottom = -1;
+};
+// The text layers a glyph is recorded in: TextLayer and TextCoverage, both
+// `width` pixels wide.
+struct TextLayers {
+  DibSection* layer = nullptr;
+  uint8_t* coverage = nullptr;
+  size_t width = 0;
+};
+// Blends a glyph's coverage with its cell's top-left at (x, y) onto a
+// 24-bit picture: each channel becomes min(255, darken(s, a) + colour · a),
+// with the shadow form's darkening (dx, dy: the shade distance). With
+// layers, every cell pixel's coverage and weighted colour are stored there.
+void BlendGlyph(DibSection& target, const GlyphTarget& where, const uint8_t* coverage, int32_t width, int32_t height,
+                int64_t x, int64_t y, Rgb8 color, GlyphShadow shadow, int32_t dx, int32_t dy, TextLayers* layers);
 
 // Screen position of a text cell (column, row) in the window's current
 // writing direction.

@@ -1,20 +1,58 @@
-// Timed waits and read-flag skipping.
+// Timed waits, the sprite animation wait and read-flag skipping.
+#include <algorithm>
+
 #include "app/engine.h"
 #include "graphics/animation.h"
 #include "interp/expression.h"
 #include "persist/persist.h"
+#include "text/click_wait.h"
 
 namespace tavrel {
 namespace {
 
-// A timed wait: ends at now + ms; when interruptible, also on a left-button
-// release, Ctrl held, or skip mode; always when the Enter key was seen
-// pressed and is now released.
+// How long the picture's current cell is shown.
+int32_t CurrentCellDelay(const DibImage& image) {
+  int32_t delay = image.interval;
+  if (delay == kIntervalPerCell) {
+    if (image.cellDelays.empty()) return 0;
+    size_t last = image.cellDelays.size() - 1;
+    delay = image.cellDelays[std::min(static_cast<size_t>(std::max(image.cell, 0)), last)];
+  }
+  return std::clamp(delay, 0, 0x3FFFFFFF);
+}
+
+// One turn of spwait: sleeps until the next cell change of any animation
+// or the next message, handles it and runs the idle work. Clicks, Ctrl and
+// skip mode do not end spwait: the animation always runs to its end.
+void SpriteWaitTurn(Engine& e) {
+  uint32_t wake = e.clock().NowMs() + 250;
+  if (std::optional<uint32_t> due = NextAnimationDue(e); due && ClockDiff(*due, wake) < 0) wake = *due;
+  WaitForMessage(e, wake);
+  PumpMessage(e);
+  AdvanceAnimations(e);
+}
+
+// Holds the sprite on its current cell for that cell's delay, then lets
+// the animation go on at once from the next idle turn.
+void HoldLastCell(Engine& e, DibImage& image) {
+  const int32_t interval = image.interval;
+  const int32_t delay = CurrentCellDelay(image);
+  image.interval = 99999;
+  TimedWait(e, delay, false);
+  image.interval = interval;
+  image.lastTick = 0;
+}
+
+}  // namespace
+
 void TimedWait(Engine& e, int32_t ms, bool interruptible) {
   DiscardQueuedMessages(e, MsgKind::kLButtonUp);
   DiscardQueuedMessages(e, MsgKind::kChar);
   uint32_t end = e.clock().NowMs() + static_cast<uint32_t>(ms > 0 ? ms : 0);
   bool enterSeen = false;
+  // Skip mode changes only as messages are handled: seen here, it ends the
+  // wait as its first turn would.
+  if (interruptible && e.wait.skipMode) return;
   for (;;) {
     // Sleep until the end, or the next cell change of an animation when that
     // comes first; with nothing animating the wait sleeps undisturbed.
@@ -34,10 +72,43 @@ void TimedWait(Engine& e, int32_t ms, bool interruptible) {
   }
 }
 
-}  // namespace
-
 // wait ms: a timed wait that clicks do not end.
 void Cmd_wait(Engine& e) { TimedWait(e, ReadExpression(e), false); }
+
+// delay ms: a timed wait that a left click, Ctrl or skip mode ends.
+void Cmd_delay(Engine& e) { TimedWait(e, ReadExpression(e), true); }
+
+// spwait n: waits until sprite n's animation has gone through its cycle:
+// a one-shot animation until its last cell has been shown for its delay, a
+// loop until its last cell has, a back-and-forth animation until it is back
+// at its first cell and that has. A sprite that does not animate (hidden,
+// one cell, no animation) ends the wait at once, as it would never finish.
+void Cmd_spwait(Engine& e) {
+  const int n = CheckSpriteNumber(e, ReadExpression(e));
+  DibImage& image = e.graphics->sprites[static_cast<size_t>(n)];
+  const SpriteState& sprite = e.scene.sprites[static_cast<size_t>(n)];
+  auto animates = [&] { return sprite.visible && !sprite.tag.empty() && !sprite.IsLayer() && IsAnimating(image); };
+  const int32_t mode = image.animMode;
+  if (mode != kAnimOnce) {
+    while (image.cell == 0) {
+      if (!animates()) return;
+      SpriteWaitTurn(e);
+    }
+  }
+  for (;;) {
+    const int32_t last = image.cells - 1;
+    if (mode == kAnimOnce && image.cell >= last) {
+      TimedWait(e, CurrentCellDelay(image), false);
+      return;
+    }
+    if ((mode == kAnimLoop && image.cell >= last) || (mode == kAnimBackAndForth && image.cell == 0)) {
+      HoldLastCell(e, image);
+      return;
+    }
+    if (!animates()) return;
+    SpriteWaitTurn(e);
+  }
+}
 
 // kidokuskip: read flags for the whole script.
 void Cmd_kidokuskip(Engine& e) { CreateReadFlags(e); }
