@@ -119,6 +119,36 @@ TEST(ClickWait, TextWaits) {
   EXPECT_EQ(r.transcript, "あ@い\\\nう\n");
 }
 
+// With read flags on, skip mode passes the waits of text read before and
+// stops at text never read: its wait then waits for the player (here the
+// auto-click of 1,000 ms).
+TEST(ClickWait, SkipModeStopsAtUnreadText) {
+  TestGame g;
+  g.Script(Game("kidokuskip",
+                "あ@\nfileexist %1,\"second\"\nif %1 == 1 goto *second\nい@\nend\n*second\nう@\nえ@\nend"));
+  EngineOptions options;
+  options.autoClickMs = 1000;
+  struct Step {
+    const char* what;
+    bool second;
+    bool skipAtEnd;
+    uint32_t minMs, maxMs;
+  } steps[] = {
+      {"first reading", false, false, 2000, 2100},
+      {"new text after read text", true, false, 2000, 2100},  // う and え wait; あ is skipped
+      {"everything read", true, true, 0, 100},
+  };
+  for (const Step& s : steps) {
+    if (s.second) g.Write("second", "");
+    GameRun r = g.Run(options, "0 key N\n");
+    ASSERT_EQ(r.exitCode, 0) << r.errors;
+    const uint32_t ms = r.engine->clock().NowMs() - r.engine->pump.scriptedOrigin;
+    EXPECT_EQ(r.engine->wait.skipMode, s.skipAtEnd) << s.what;
+    EXPECT_GE(ms, s.minMs) << s.what;
+    EXPECT_LE(ms, s.maxMs) << s.what;
+  }
+}
+
 // --auto-click answers click and page waits and `click`, not timed waits.
 TEST(ClickWait, AnsweredByAutoClickOption) {
   TestGame g;
