@@ -9,18 +9,6 @@
 namespace tavrel {
 namespace {
 
-// How long the current cell is shown. Delays are limited to what the
-// wrapping millisecond clock can compare: a negative one counts as 0, a
-// huge one as about twelve days.
-int32_t CellDelay(const DibImage& image) {
-  int32_t delay = image.interval;
-  if (delay == kIntervalPerCell) {
-    if (image.cellDelays.empty()) return 0;
-    size_t last = image.cellDelays.size() - 1;
-    delay = image.cellDelays[std::min(static_cast<size_t>(std::max(image.cell, 0)), last)];
-  }
-  return std::clamp(delay, 0, 0x3FFFFFFF);
-}
 
 bool ShownSpriteAnimates(const SpriteState& s, const DibImage& image) {
   return s.visible && !s.tag.empty() && !s.IsLayer() && IsAnimating(image);
@@ -104,6 +92,16 @@ std::optional<uint32_t> NextAnimationDue(Engine& e) {
     if (!e.scene.stand[k].tag.empty() && IsAnimating(g.stand[k])) consider(g.stand[k]);
   }
   return earliest;
+}
+
+int32_t CellDelay(const DibImage& image) {
+  int32_t delay = image.interval;
+  if (delay == kIntervalPerCell) {
+    if (image.cellDelays.empty()) return 0;
+    size_t last = image.cellDelays.size() - 1;
+    delay = image.cellDelays[std::min(static_cast<size_t>(std::max(image.cell, 0)), last)];
+  }
+  return std::clamp(delay, 0, 0x3FFFFFFF);
 }
 
 }  // namespace tavrel

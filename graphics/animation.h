@@ -34,4 +34,9 @@ void AdvanceAnimations(Engine& e);
 // longer.
 std::optional<uint32_t> NextAnimationDue(Engine& e);
 
+// How long the picture's current cell is shown. Delays are limited to what
+// the wrapping millisecond clock can compare: a negative one counts as 0, a
+// huge one as about twelve days.
+int32_t CellDelay(const DibImage& image);
+
 }  // namespace tavrel

@@ -1,3 +1,4 @@
+#include "graphics/box.h"
 #include "graphics/compositor.h"
 
 #include <algorithm>
@@ -20,18 +21,6 @@
 
 namespace tavrel {
 namespace {
-
-// A rectangle with all four sides inclusive, in 64 bits so that positions a
-// script gives cannot overflow while it is cut.
-struct Box {
-  int64_t left = 0, top = 0, right = -1, bottom = -1;
-  bool Empty() const { return right < left || bottom < top; }
-};
-
-Box Intersect(const Box& a, const Box& b) {
-  return Box{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-             std::min(a.bottom, b.bottom)};
-}
 
 int32_t CleanAlpha(int32_t alpha) { return alpha < 0 ? -1 : std::min(alpha, 255); }
 

@@ -1,3 +1,4 @@
+#include "graphics/box.h"
 #include "text/text_window.h"
 
 #include <algorithm>
@@ -11,18 +12,6 @@
 
 namespace tavrel {
 namespace {
-
-// A rectangle with all four sides inclusive, wide enough that positions a
-// script gives cannot overflow while it is cut.
-struct Box {
-  int64_t left = 0, top = 0, right = -1, bottom = -1;
-  bool Empty() const { return right < left || bottom < top; }
-};
-
-Box Intersect(const Box& a, const Box& b) {
-  return Box{std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
-             std::min(a.bottom, b.bottom)};
-}
 
 Box ScreenBox(const Engine& e) { return Box{0, 0, int64_t{e.app.screenWidth} - 1, int64_t{e.app.screenHeight} - 1}; }
 

@@ -10,17 +10,6 @@
 namespace tavrel {
 namespace {
 
-// How long the picture's current cell is shown.
-int32_t CurrentCellDelay(const DibImage& image) {
-  int32_t delay = image.interval;
-  if (delay == kIntervalPerCell) {
-    if (image.cellDelays.empty()) return 0;
-    size_t last = image.cellDelays.size() - 1;
-    delay = image.cellDelays[std::min(static_cast<size_t>(std::max(image.cell, 0)), last)];
-  }
-  return std::clamp(delay, 0, 0x3FFFFFFF);
-}
-
 // One turn of spwait: sleeps until the next cell change of any animation
 // or the next message, handles it and runs the idle work. Clicks, Ctrl and
 // skip mode do not end spwait: the animation always runs to its end.
@@ -36,7 +25,7 @@ void SpriteWaitTurn(Engine& e) {
 // the animation go on at once from the next idle turn.
 void HoldLastCell(Engine& e, DibImage& image) {
   const int32_t interval = image.interval;
-  const int32_t delay = CurrentCellDelay(image);
+  const int32_t delay = CellDelay(image);
   image.interval = 99999;
   TimedWait(e, delay, false);
   image.interval = interval;
@@ -98,7 +87,7 @@ void Cmd_spwait(Engine& e) {
   for (;;) {
     const int32_t last = image.cells - 1;
     if (mode == kAnimOnce && image.cell >= last) {
-      TimedWait(e, CurrentCellDelay(image), false);
+      TimedWait(e, CellDelay(image), false);
       return;
     }
     if ((mode == kAnimLoop && image.cell >= last) || (mode == kAnimBackAndForth && image.cell == 0)) {
