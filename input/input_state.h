@@ -17,6 +17,14 @@ struct InputState {
   MsgKind lastMessage = MsgKind::kPaint;  // the last message the window procedure took
   bool focused = true;             // the game window is the foreground window
   bool keyDown[256] = {};          // held keys by virtual key, as the window procedure took them
+
+  // Keys that button waits report as results, switched on by getcursor,
+  // getenter, gettab, getfunction, getpage, getpageup, getinsert, getzxc
+  // (usewheel and useescspc are option switches).
+  struct KeyReports {
+    bool cursor = false, enter = false, tab = false, function = false;
+    bool page = false, pageUp = false, insert = false, zxc = false;
+  } reports;
 };
 
 }  // namespace tavrel
