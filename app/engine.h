@@ -20,6 +20,7 @@
 #include "graphics/effects.h"
 #include "graphics/graphics_state.h"
 #include "graphics/scene.h"
+#include "input/buttons.h"
 #include "input/input_state.h"
 #include "input/traps.h"
 #include "interp/call_stack.h"
@@ -101,6 +102,7 @@ struct Engine {
   LookbackState lookback;
   InputState input;
   TrapState traps;
+  ButtonState buttons;
 
   // Ending the run from outside the statement loop: the --timeout watchdog
   // or the statement budget sets the exit code; the loop and the pumps see it.

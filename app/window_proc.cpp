@@ -90,6 +90,10 @@ void HandleCharacter(Engine& e, int c) {
 
 void WindowProc(Engine& e, const Message& m) {
   e.input.lastMessage = m.kind;
+  // The left button counts as a held key (virtual key 1) while it is down.
+  if (m.kind == MsgKind::kLButtonDown || m.kind == MsgKind::kLButtonUp) {
+    e.input.keyDown[0x01] = m.kind == MsgKind::kLButtonDown;
+  }
   switch (m.kind) {
     case MsgKind::kLButtonDown:
     case MsgKind::kRButtonDown:

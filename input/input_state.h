@@ -24,6 +24,9 @@ struct InputState {
   struct KeyReports {
     bool cursor = false, enter = false, tab = false, function = false;
     bool page = false, pageUp = false, insert = false, zxc = false;
+    // escoutcursor: Esc over a hovered button moves the pointer to escX, escY.
+    bool escMovesPointer = false;
+    int32_t escX = 0, escY = 0;
   } reports;
 };
 

@@ -170,6 +170,31 @@
   X(zr3, kDefineOnly)                                                        \
   X(zrc, kDefineOnly)                                                        \
   X(zrcdir, kDefineOnly)                                                     \
+  /* Buttons: input/button_commands.cpp */                                   \
+  X(btn, kAnywhere)                                                          \
+  X(btnarea, kAnywhere)                                                      \
+  X(btncancel, kAnywhere)                                                    \
+  X(btndef, kAnywhere)                                                       \
+  X(btndown, kAnywhere)                                                      \
+  X(btntime, kAnywhere)                                                      \
+  X(btntime2, kAnywhere)                                                     \
+  X(btntimer, kAnywhere)                                                     \
+  X(btnwait, kAnywhere)                                                      \
+  X(btnwait2, kAnywhere)                                                     \
+  X(cellcheckexbtn, kAnywhere)                                               \
+  X(cellcheckspbtn, kAnywhere)                                               \
+  X(delbtn, kAnywhere)                                                       \
+  X(exbtn, kAnywhere)                                                        \
+  X(exbtn_d, kAnywhere)                                                      \
+  X(existspbtn, kAnywhere)                                                   \
+  X(getbtntimer, kAnywhere)                                                  \
+  X(maskbtn, kAnywhere)                                                      \
+  X(selectbtnwait, kAnywhere)                                                \
+  X(spbtn, kAnywhere)                                                        \
+  X(spbtn2, kAnywhere)                                                       \
+  X(spclclk, kAnywhere)                                                      \
+  X(textbtnwait, kAnywhere)                                                  \
+  X(transbtn, kAnywhere)                                                     \
   /* Pointer: graphics/pointer_commands.cpp */                               \
   X(mousecursor, kAnywhere)                                                  \
   /* Scene: graphics/scene_commands.cpp */                                   \
@@ -189,6 +214,7 @@
   X(lsph, kAnywhere)                                                         \
   X(msp, kAnywhere)                                                          \
   X(spreload, kAnywhere)                                                     \
+  X(spstr, kAnywhere)                                                        \
   X(tal, kAnywhere)                                                          \
   X(underline, kDefineOnly)                                                  \
   X(vsp, kAnywhere)                                                          \
@@ -256,4 +282,43 @@
   X(delay, kAnywhere)                                                        \
   X(kidokuskip, kDefineOnly)                                                 \
   X(spwait, kAnywhere)                                                       \
-  X(wait, kAnywhere)
+  X(wait, kAnywhere)                                                         \
+  /* Keyboard, mouse, traps: input/input_commands.cpp */                     \
+  X(checkpage, kAnywhere)                                                    \
+  X(escoutcursor, kAnywhere)                                                 \
+  X(getcursor, kAnywhere)                                                    \
+  X(getcursorpos, kAnywhere)                                                 \
+  X(getenter, kAnywhere)                                                     \
+  X(getfunction, kAnywhere)                                                  \
+  X(getinsert, kAnywhere)                                                    \
+  X(getmousepos, kAnywhere)                                                  \
+  X(getnextline, kAnywhere)                                                  \
+  X(getpage, kAnywhere)                                                      \
+  X(getpageup, kAnywhere)                                                    \
+  X(gettab, kAnywhere)                                                       \
+  X(gettimer, kAnywhere)                                                     \
+  X(getzxc, kAnywhere)                                                       \
+  X(isdown, kAnywhere)                                                       \
+  X(isfull, kAnywhere)                                                       \
+  X(ispage, kAnywhere)                                                       \
+  X(lr_trap, kAnywhere)                                                      \
+  X(lr_trap2, kAnywhere)                                                     \
+  X(movemousecursor, kAnywhere)                                              \
+  X(resettimer, kAnywhere)                                                   \
+  X(timertrap, kAnywhere)                                                    \
+  X(trap, kAnywhere)                                                         \
+  X(trap2, kAnywhere)                                                        \
+  X(waittimer, kAnywhere)                                                    \
+  /* Choices: text/choice_commands.cpp */                                    \
+  X(csel, kAnywhere)                                                         \
+  X(cselbtn, kAnywhere)                                                      \
+  X(cselgoto, kAnywhere)                                                     \
+  X(getcselnum, kAnywhere)                                                   \
+  X(getcselstr, kAnywhere)                                                   \
+  X(menuselectcolor, kDefineOnly)                                            \
+  X(menuselectvoice, kDefineOnly)                                            \
+  X(select, kAnywhere)                                                       \
+  X(selectcolor, kDefineOnly)                                                \
+  X(selectvoice, kDefineOnly)                                                \
+  X(selgosub, kAnywhere)                                                     \
+  X(selnum, kAnywhere)

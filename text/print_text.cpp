@@ -14,6 +14,7 @@
 #include "interp/labels.h"
 #include "interp/readers.h"
 #include "platform/text_encoding.h"
+#include "text/kinsoku.h"
 #include "text/click_wait.h"
 #include "text/lookback.h"
 #include "text/text_window.h"
@@ -21,36 +22,12 @@
 namespace tavrel {
 namespace {
 
-// Characters that may not end a line: （［｛「『
-constexpr std::string_view kNoLineEnd = "\x81\x69\x81\x6d\x81\x6f\x81\x75\x81\x77";
-// Characters that may not begin a line: 、。，．・？！゛゜ヽヾゝゞ々ー）］｝」』
-constexpr std::string_view kNoLineStart =
-    "\x81\x41\x81\x42\x81\x43\x81\x44\x81\x45\x81\x48\x81\x49\x81\x4a\x81\x4b\x81\x52\x81\x53\x81\x54\x81"
-    "\x55\x81\x58\x81\x5b\x81\x6a\x81\x6e\x81\x70\x81\x76\x81\x78";
 // The full-width space that stands for one cell of indent on the lookback page.
 constexpr char kFullWidthSpace[2] = {'\x81', '\x40'};
 
 // How far the look-ahead of line breaking and automatic waits reads.
 constexpr int kLookAheadChars = 128;
 
-// A double-byte character as one number: lead byte high, trail byte low.
-inline uint16_t CharCode(unsigned char lead, unsigned char trail) {
-  return static_cast<uint16_t>(lead << 8 | trail);
-}
-
-// True when the string of double-byte characters holds the character.
-bool SetHolds(std::string_view set, uint16_t c) {
-  for (size_t i = 0; i + 1 < set.size();) {
-    unsigned char lead = static_cast<unsigned char>(set[i]);
-    if (!IsSjisLead(lead)) {
-      ++i;
-      continue;
-    }
-    if (CharCode(lead, static_cast<unsigned char>(set[i + 1])) == c) return true;
-    i += 2;
-  }
-  return false;
-}
 
 inline int32_t Clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 inline int32_t SaturatingAdd(int32_t a, int64_t b) { return Clamp32(int64_t{a} + b); }
@@ -352,7 +329,7 @@ void LinePrinter::LineBreakAndWrap() {
 // After a glyph: look ahead, advance, break the line, and the automatic
 // wait after a clickstr character. next: the index after the glyph.
 LinePrinter::Flow LinePrinter::AfterGlyph(size_t next) {
-  const uint16_t current = CharCode(UAt(next - 2), UAt(next - 1));
+  const uint16_t current = SjisCharCode(UAt(next - 2), UAt(next - 1));
   // Look ahead: the double-byte characters that follow (single bytes are
   // passed over) and whether a wait mark comes before the first of them.
   uint16_t ahead[kLookAheadChars];
@@ -361,7 +338,7 @@ LinePrinter::Flow LinePrinter::AfterGlyph(size_t next) {
   for (size_t j = next; At(j) != '\0' && count < kLookAheadChars;) {
     unsigned char b = UAt(j);
     if (IsSjisLead(b) && At(j + 1) != '\0') {
-      ahead[count++] = CharCode(b, UAt(j + 1));
+      ahead[count++] = SjisCharCode(b, UAt(j + 1));
       j += 2;
       continue;
     }
@@ -378,18 +355,14 @@ LinePrinter::Flow LinePrinter::AfterGlyph(size_t next) {
 
   // Kinsoku: the characters bound to their predecessor move to the next
   // line together with it.
-  int bound = 0;
-  for (int k = 0; k + 1 < count; ++k) {
-    if (!SetHolds(kNoLineEnd, ahead[k]) && !SetHolds(kNoLineStart, ahead[k + 1])) break;
-    ++bound;
-  }
+  const int32_t bound = CountBoundCharacters(ahead, count);
   const int32_t lineLength = t_.vertical ? t_.rows : t_.columns;
   if (int64_t{t_.curCol} + bound >= lineLength) LineBreakAndWrap();
 
   const bool suppressed = noAutoWait_;
   noAutoWait_ = false;
-  if ((count > 0 && SetHolds(t_.clickStr, ahead[0])) || markFirst) return Flow::kGoOn;
-  if (suppressed || !SetHolds(t_.clickStr, current)) return Flow::kGoOn;
+  if ((count > 0 && SjisSetHolds(t_.clickStr, ahead[0])) || markFirst) return Flow::kGoOn;
+  if (suppressed || !SjisSetHolds(t_.clickStr, current)) return Flow::kGoOn;
   const int kind = t_.curRow >= int64_t{t_.rows} - t_.pageMargin ? 1 : 0;
   return Wait(kind, text_.size() - next);
 }

@@ -12,6 +12,24 @@ namespace tavrel {
 
 class GlyphRaster;
 
+// The option tables of the choice commands, their colours and voices.
+constexpr int32_t kChoiceMax = 50;  // options of select, selgosub, selnum
+constexpr int32_t kCselMax = 20;    // options of csel
+
+struct ChoiceState {
+  std::array<std::string, kChoiceMax> texts;   // ChoiceTexts
+  std::array<std::string, kChoiceMax> labels;  // ChoiceLabels (shared with csel)
+  std::array<std::string, kCselMax> cselTexts; // CselTexts
+  int32_t cselCount = 0;                       // CselCount
+  int32_t color = 0xaaaaaa;                    // ChoiceColor
+  int32_t highlightColor = 0xffffff;           // ChoiceHighlightColor
+  int32_t menuColor = 0xaaaaaa;                // MenuColor
+  int32_t menuHighlightColor = 0xffffff;       // MenuHighlightColor
+  int32_t menuDisabledColor = 0x555599;        // MenuDisabledColor
+  std::array<std::string, 3> voices;           // shown, hover change, chosen
+  std::array<std::string, 7> menuVoices;       // MenuVoices
+};
+
 // A colour as three channels 0 … 255.
 struct Rgb8 {
   int32_t r = 255, g = 255, b = 255;
@@ -116,6 +134,8 @@ struct TextState {
   std::shared_ptr<GlyphRaster> glyphRaster;
   // Work pictures of the ruby glyphs (drawn uncached at their own weight).
   std::vector<uint8_t> rubyWork, rubyCoverage;
+
+  ChoiceState choice;  // the choice commands' tables (text/choice.h)
 };
 
 // The text window's geometry and font back to their defaults (game reset).

@@ -64,6 +64,8 @@ class VideoDriver {
   // elsewhere; null: the standard arrow everywhere. A picture the window
   // system cannot show leaves the standard arrow.
   virtual void SetPointerPicture(const PointerPicture* picture) { (void)picture; }
+  // Moves the pointer to the game pixel (x, y) of the window.
+  virtual void MovePointer(int32_t x, int32_t y) { (void)x, (void)y; }
 };
 
 }  // namespace tavrel

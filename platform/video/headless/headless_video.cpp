@@ -28,11 +28,24 @@ class HeadlessVideo final : public VideoDriver {
     }
   }
 
+  void MovePointer(int32_t x, int32_t y) override {
+    moved_ = true;
+    movedX_ = x;
+    movedY_ = y;
+  }
+
   const PointerPicture* pointer() const { return pointer_ ? &*pointer_ : nullptr; }
+  bool MovedTo(int32_t* x, int32_t* y) const {
+    *x = movedX_;
+    *y = movedY_;
+    return moved_;
+  }
 
  private:
   Clock& clock_;
   std::optional<PointerPicture> pointer_;
+  bool moved_ = false;
+  int32_t movedX_ = 0, movedY_ = 0;
 };
 
 }  // namespace
@@ -44,6 +57,11 @@ std::unique_ptr<VideoDriver> MakeHeadlessVideo(Clock& clock) {
 const PointerPicture* HeadlessPointerPicture(const VideoDriver& video) {
   const auto* headless = dynamic_cast<const HeadlessVideo*>(&video);
   return headless ? headless->pointer() : nullptr;
+}
+
+bool HeadlessPointerMovedTo(const VideoDriver& video, int32_t* x, int32_t* y) {
+  const auto* headless = dynamic_cast<const HeadlessVideo*>(&video);
+  return headless && headless->MovedTo(x, y);
 }
 
 }  // namespace tavrel

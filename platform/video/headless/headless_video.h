@@ -15,4 +15,8 @@ std::unique_ptr<VideoDriver> MakeHeadlessVideo(Clock& clock);
 // the standard arrow or `video` is no headless driver.
 const PointerPicture* HeadlessPointerPicture(const VideoDriver& video);
 
+// Where the pointer was last moved to on a headless driver (MovePointer);
+// false when it never was or `video` is no headless driver.
+bool HeadlessPointerMovedTo(const VideoDriver& video, int32_t* x, int32_t* y);
+
 }  // namespace tavrel

@@ -222,6 +222,15 @@ class SdlVideo final : public VideoDriver {
 
   void* NativeWindowHandle() override { return window_; }
 
+  // The game pixel's place in the window's points, where the view stands.
+  void MovePointer(int32_t x, int32_t y) override {
+    if (!window_ || gameW_ <= 0 || gameH_ <= 0) return;
+    const ViewRect view = ViewInPoints();
+    const int wx = view.x + static_cast<int>(int64_t{x} * view.w / gameW_);
+    const int wy = view.y + static_cast<int>(int64_t{y} * view.h / gameH_);
+    SDL_WarpMouseInWindow(window_, wx, wy);
+  }
+
   void SetPointerPicture(const PointerPicture* picture) override {
     SDL_Cursor* made = nullptr;
     if (picture && picture->width > 0 && picture->height > 0 && picture->width <= kMaxPointerSide &&

@@ -1,0 +1,452 @@
+// Buttons: the table, hovered faces, sprite-change strings and the button
+// wait.
+#include "input/buttons.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "app/engine.h"
+#include "app/message_pump.h"
+#include "debug/show_error.h"
+#include "graphics/compositor.h"
+#include "graphics/effects.h"
+#include "persist/persist.h"
+#include "text/text_window.h"
+
+namespace tavrel {
+namespace {
+
+constexpr int32_t kIdleWakeMs = 250;
+constexpr int32_t kPersistAfterMs = 1000;
+// A key result waits at most this long for the key's release.
+constexpr int32_t kKeyReleaseMs = 125;
+constexpr int kMaxChangeDigits = 18;
+
+bool ResetRequested(const Engine& e) { return e.flags.menuResetRequest || e.flags.sysMenuResetRequest; }
+
+// Recomposes the dirty rectangle and shows it at once.
+void ShowDirty(Engine& e) {
+  if (DirtyIsEmpty(e.scene)) return;
+  ScreenRect area = e.scene.dirty;
+  RefreshScene(e, area);
+  static const EffectSpec instant{1, 0, {}};
+  RunEffect(e, instant, &area);
+}
+
+void SetSpriteCell(Engine& e, int n, int32_t cell, bool visible) {
+  SpriteState& s = e.scene.sprites[static_cast<size_t>(n)];
+  DibImage& img = e.graphics->sprites[static_cast<size_t>(n)];
+  if (img.cell == cell && s.visible == visible) return;
+  img.cell = cell;
+  s.visible = visible;
+  MarkSpriteDirty(e, n);
+}
+
+// A decimal number of the sprite-change string.
+int32_t ChangeNumber(Engine& e, std::string_view changes, size_t& i) {
+  while (i < changes.size() && (changes[i] == ' ' || changes[i] == '\t')) ++i;
+  size_t start = i;
+  int64_t v = 0;
+  while (i < changes.size() && changes[i] >= '0' && changes[i] <= '9') {
+    if (i - start >= kMaxChangeDigits) {
+      std::string digits(changes.substr(start, i - start));
+      ShowErrorF(e, "構文エラー", "数字が長すぎます。:%s", digits.c_str());
+      break;
+    }
+    v = v * 10 + (changes[i] - '0');
+    ++i;
+  }
+  return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX));
+}
+
+bool ChangeComma(std::string_view changes, size_t& i) {
+  while (i < changes.size() && (changes[i] == ' ' || changes[i] == '\t')) ++i;
+  if (i < changes.size() && changes[i] == ',') {
+    ++i;
+    return true;
+  }
+  return false;
+}
+
+void WrongChanges(Engine& e) { ShowErrorF(e, "エラー", "拡張ボタン指定が間違っています。"); }
+
+// Whether the pixel of the sprite's current cell at screen (x, y) is transparent.
+bool SpritePixelTransparent(Engine& e, int n, int32_t x, int32_t y) {
+  const SpriteState& s = e.scene.sprites[static_cast<size_t>(n)];
+  const DibImage& img = e.graphics->sprites[static_cast<size_t>(n)];
+  if (!img.HasBitmap()) return true;
+  const int32_t cw = img.CellWidth();
+  const int32_t cell = std::clamp(img.cell, 0, std::max(img.cells - 1, 0));
+  const int32_t px = x - s.x, py = y - s.y;
+  if (px < 0 || py < 0 || px >= cw || py >= img.dib.height) return true;
+  const int32_t stride = img.transMode == kTransAlphaMask ? cw * 2 : cw;
+  const int32_t sx = cell * stride + px;
+  if (sx + (img.transMode == kTransAlphaMask ? cw : 0) >= img.dib.width) return true;
+  if (img.transMode == kTransAlphaMask) {
+    // The mask stands right of the picture: black (0) is opaque.
+    return (img.dib.PixelRgb(sx + cw, py) & 0xFF) == 0xFF;
+  }
+  uint32_t key;
+  switch (img.transMode) {
+    case kTransTopLeft: key = img.dib.PixelRgb(cell * stride, 0); break;
+    case kTransTopRight: key = img.dib.PixelRgb(cell * stride + cw - 1, 0); break;
+    case kTransKeyColor:
+      key = static_cast<uint32_t>((img.keyRed << 16) | (img.keyGreen << 8) | img.keyBlue);
+      break;
+    default: return false;  // copied pictures are opaque everywhere
+  }
+  return (img.dib.PixelRgb(sx, py) & 0xFFFFFF) == (key & 0xFFFFFF);
+}
+
+int FindHovered(Engine& e, int32_t x, int32_t y) {
+  const ButtonState& bs = e.buttons;
+  for (size_t k = bs.table.size(); k-- > 0;) {
+    const ButtonEntry& b = bs.table[k];
+    if (b.number <= bs.maskNumber) continue;
+    if (x < b.left || x > b.right || y < b.top || y > b.bottom) continue;
+    if (bs.transparentHit && (b.IsSprite() || b.IsExtended()) && SpritePixelTransparent(e, b.SpriteNumber(), x, y))
+      continue;
+    return static_cast<int>(k);
+  }
+  return -1;
+}
+
+void ShowNormalFace(Engine& e, const ButtonEntry& b) {
+  GraphicsState& g = *e.graphics;
+  if (b.IsImage()) {
+    g.screen.BltFrom(b.left, b.top, b.width, b.height, g.scene, b.left, b.top);
+    PresentScreen(e);
+  } else if (b.IsSprite()) {
+    SetSpriteCell(e, b.SpriteNumber(), 0, e.scene.sprites[static_cast<size_t>(b.SpriteNumber())].visible);
+    ShowDirty(e);
+  } else if (b.IsExtended()) {
+    SetSpriteCell(e, b.SpriteNumber(), 0, e.scene.sprites[static_cast<size_t>(b.SpriteNumber())].visible);
+    ApplySpriteChanges(e, e.buttons.defaultChanges);
+    ShowDirty(e);
+  }
+}
+
+void ShowHoveredFace(Engine& e, const ButtonEntry& b) {
+  GraphicsState& g = *e.graphics;
+  if (b.IsImage()) {
+    if (!g.button.HasBitmap()) return;
+    g.screen.BltFrom(b.left, b.top, b.width, b.height, g.button, b.sourceX, b.sourceY);
+    PresentScreen(e);
+  } else if (b.IsSprite()) {
+    SetSpriteCell(e, b.SpriteNumber(), 1, true);
+    ShowDirty(e);
+  } else if (b.IsExtended()) {
+    const int n = b.SpriteNumber();
+    const DibImage& img = g.sprites[static_cast<size_t>(n)];
+    SetSpriteCell(e, n, img.cells > 1 ? 1 : img.cell, true);
+    ApplySpriteChanges(e, e.buttons.defaultChanges);
+    ApplySpriteChanges(e, b.changes);
+    ShowDirty(e);
+  }
+}
+
+// The key results enabled by the option switches, in the order they are looked at.
+struct KeyResult {
+  int key;
+  int32_t code;
+};
+
+std::optional<int32_t> HeldKeyResult(Engine& e, bool enterReleased) {
+  const InputState::KeyReports& r = e.input.reports;
+  std::vector<KeyResult> keys;
+  if (r.page || r.pageUp) keys.push_back({vk::kPrior, -12});
+  if (r.page) keys.push_back({vk::kNext, -13});
+  if (r.insert) keys.push_back({vk::kInsert, -50});
+  if (r.zxc) {
+    keys.push_back({'Z', -51});
+    keys.push_back({'X', -52});
+    keys.push_back({'C', -53});
+  }
+  if (r.enter && enterReleased) keys.push_back({vk::kReturn, -19});
+  if (r.tab) keys.push_back({vk::kTab, -20});
+  if (r.function)
+    for (int k = 0; k < 12; ++k) keys.push_back({vk::kF1 + k, -21 - k});
+  if (r.cursor) {
+    keys.push_back({vk::kUp, -40});
+    keys.push_back({vk::kRight, -41});
+    keys.push_back({vk::kDown, -42});
+    keys.push_back({vk::kLeft, -43});
+  }
+  if (e.switches.useEscSpace && !e.buttons.spaceClicks) keys.push_back({vk::kSpace, -11});
+  if (e.switches.useEscSpace) keys.push_back({vk::kEscape, -10});
+  for (const KeyResult& k : keys) {
+    if (!KeyHeld(e, k.key)) continue;
+    const uint32_t until = e.clock().NowMs() + kKeyReleaseMs;
+    while (KeyHeld(e, k.key) && ClockDiff(e.clock().NowMs(), until) < 0) {
+      WaitForMessage(e, until);
+      PumpMessage(e);
+    }
+    DiscardQueuedMessages(e, MsgKind::kChar);
+    e.input.leftClick = false;
+    return k.code;
+  }
+  return std::nullopt;
+}
+
+// Text mode: when auto mode or autoclick ends the wait, as in a click wait.
+std::optional<uint32_t> TextModeEnd(const Engine& e, uint32_t start) {
+  const WaitState& w = e.wait;
+  std::optional<uint32_t> end;
+  if (w.autoMode) {
+    // Voices do not exist yet: the last voice has always finished.
+    int64_t ms = w.autoModeTime >= 0 ? int64_t{w.autoModeTime}
+                                     : int64_t{e.text.charCount} * -int64_t{w.autoModeTime};
+    end = start + static_cast<uint32_t>(std::clamp<int64_t>(ms, 0, 0x3FFFFFFF));
+  }
+  if (w.autoClick) {
+    uint32_t at = start + static_cast<uint32_t>(std::clamp<int32_t>(w.autoClickTime, 0, 0x3FFFFFFF));
+    if (!end || ClockDiff(at, *end) < 0) end = at;
+  }
+  return end;
+}
+
+bool ReleaseQueued(const Engine& e) {
+  return std::any_of(e.pump.queue.begin(), e.pump.queue.end(), [](const Message& m) {
+    return m.kind == MsgKind::kLButtonUp || m.kind == MsgKind::kRButtonUp;
+  });
+}
+
+// The keyboard pointer's target from the hovered button: Up goes back (from
+// none or the first, to the last button with Left > 0 and Top > 0), Down
+// forward (past the end, to the first such button).
+int KeyboardTarget(const ButtonState& bs, int hovered, bool up) {
+  const int count = static_cast<int>(bs.table.size());
+  auto reachable = [&bs](int k) {
+    const ButtonEntry& b = bs.table[static_cast<size_t>(k)];
+    return b.left > 0 && b.top > 0;
+  };
+  if (up) {
+    if (hovered - 1 >= 0) return hovered - 1;
+    for (int k = count - 1; k >= 0; --k)
+      if (reachable(k)) return k;
+    return -1;
+  }
+  if (hovered + 1 < count && hovered >= 0) return hovered + 1;
+  for (int k = 0; k < count; ++k)
+    if (reachable(k)) return k;
+  return -1;
+}
+
+// Moves the pointer onto the button (for sprite buttons under transbtn, to
+// its first opaque pixel row by row); the posted move lets hovering follow.
+void MovePointerTo(Engine& e, const ButtonEntry& b) {
+  int32_t x = b.left, y = b.top;
+  if (e.buttons.transparentHit && (b.IsSprite() || b.IsExtended())) {
+    bool found = false;
+    for (int32_t py = b.top; py <= b.bottom && !found; ++py)
+      for (int32_t px = b.left; px <= b.right && !found; ++px)
+        if (!SpritePixelTransparent(e, b.SpriteNumber(), px, py)) {
+          x = px;
+          y = py;
+          found = true;
+        }
+  }
+  e.video().MovePointer(x, y);
+  e.input.mouseX = x;
+  e.input.mouseY = y;
+  PostMessage(e, Message{MsgKind::kMouseMove, x, y, 0});
+}
+
+}  // namespace
+
+void AddButton(Engine& e, const ButtonEntry& b) {
+  if (e.buttons.table.size() >= kMaxButtons)
+    ShowErrorF(e, "エラー", "ボタン定義がオーバーフローしました。btndef命令は適切に使われていますか？");
+  ButtonEntry entry = b;
+  entry.right = b.left + b.width - 1;
+  entry.bottom = b.top + b.height - 1;
+  e.buttons.table.push_back(std::move(entry));
+}
+
+void ResetButtons(Engine& e) {
+  ButtonState& bs = e.buttons;
+  bs.table.clear();
+  bs.defaultChanges.clear();
+  bs.maskNumber = -1;
+  bs.timeout = -1;
+  bs.timeoutWaitsForVoice = false;
+  bs.area = 0;
+  bs.transparentHit = false;
+  bs.returnOnPress = 0;
+  bs.spaceClicks = false;
+  e.input.reports = InputState::KeyReports{};
+}
+
+void ApplySpriteChanges(Engine& e, std::string_view changes) {
+  size_t i = 0;
+  for (;;) {
+    while (i < changes.size() && (changes[i] == ' ' || changes[i] == '\t')) ++i;
+    if (i >= changes.size()) return;
+    const char c = static_cast<char>(changes[i] | 0x20);
+    ++i;
+    if (c == 'c') {
+      const int n = CheckSpriteNumber(e, ChangeNumber(e, changes, i));
+      SpriteState& s = e.scene.sprites[static_cast<size_t>(n)];
+      if (e.graphics->sprites[static_cast<size_t>(n)].HasBitmap() && s.visible) {
+        s.visible = false;
+        MarkSpriteDirty(e, n);
+      }
+    } else if (c == 'p') {
+      const int n = CheckSpriteNumber(e, ChangeNumber(e, changes, i));
+      const int32_t cell = ChangeComma(changes, i) ? ChangeNumber(e, changes, i) : 0;
+      SetSpriteCell(e, n, cell, true);
+    } else if (c == 'm') {
+      const int n = CheckSpriteNumber(e, ChangeNumber(e, changes, i));
+      if (!ChangeComma(changes, i)) WrongChanges(e);
+      const int32_t x = ChangeNumber(e, changes, i);
+      if (!ChangeComma(changes, i)) WrongChanges(e);
+      const int32_t y = ChangeNumber(e, changes, i);
+      SpriteState& s = e.scene.sprites[static_cast<size_t>(n)];
+      MarkSpriteDirty(e, n);
+      s.x = x;
+      s.y = y;
+      s.visible = true;
+      MarkSpriteDirty(e, n);
+    } else if (c == 's') {
+      // Sound channels do not exist yet: the command is checked and skipped.
+      ChangeNumber(e, changes, i);
+      if (!ChangeComma(changes, i)) WrongChanges(e);
+      while (i < changes.size() && (changes[i] == ' ' || changes[i] == '\t')) ++i;
+      if (i >= changes.size() || changes[i] != '(') WrongChanges(e);
+      size_t close = changes.find(')', i);
+      i = close == std::string_view::npos ? changes.size() : close + 1;
+    } else {
+      WrongChanges(e);
+    }
+  }
+}
+
+int32_t ButtonWait(Engine& e, ButtonWaitMode mode) {
+  ButtonState& bs = e.buttons;
+  InputState& in = e.input;
+  if (mode == ButtonWaitMode::kPlain && !e.switches.btnNoWindowErase) HideTextWindow(e);
+  bs.isDown = false;
+  int hovered = -1;
+  if (mode != ButtonWaitMode::kText) e.wait.skipMode = false;
+  if (mode == ButtonWaitMode::kSelect) DiscardQueuedMessages(e, MsgKind::kCommand);
+  if (mode == ButtonWaitMode::kText && ReleaseQueued(e)) e.wait.autoMode = e.wait.skipMode = false;
+
+  DiscardQueuedMessages(e, MsgKind::kLButtonUp);
+  DiscardQueuedMessages(e, MsgKind::kRButtonUp);
+  DiscardQueuedMessages(e, MsgKind::kChar);
+  PumpMessage(e);
+  in.leftClick = in.rightClick = false;
+
+  bool anyExtended = false;
+  for (const ButtonEntry& b : bs.table) {
+    if (!b.IsSprite() && !b.IsExtended()) continue;
+    anyExtended = anyExtended || b.IsExtended();
+    SetSpriteCell(e, b.SpriteNumber(), 0, true);
+  }
+  if (anyExtended) ApplySpriteChanges(e, bs.defaultChanges);
+  ShowDirty(e);
+
+  auto textEnds = [&e, mode] {
+    return mode == ButtonWaitMode::kText && ((e.wait.skipMode && !e.wait.autoClick) || IsSkipKeyHeld(e));
+  };
+  if (textEnds()) return 0;
+
+  PostMessage(e, Message{MsgKind::kMouseMove, in.mouseX, in.mouseY, 0});
+  const uint32_t start = e.clock().NowMs();
+  bool persisted = false;
+  bool enterReleased = !KeyHeld(e, vk::kReturn);
+  bool pointerMoved = false;
+  uint32_t lastPointerMove = start;
+  auto finish = [&](int32_t code) {
+    bs.lastTime = static_cast<int32_t>(ClockDiff(e.clock().NowMs(), start));
+    return code;
+  };
+
+  for (;;) {
+    if (textEnds() || ResetRequested(e)) return finish(0);
+    const uint32_t now = e.clock().NowMs();
+    if (mode == ButtonWaitMode::kText && !persisted && ClockDiff(now, start) > kPersistAfterMs) {
+      WritePersistentData(e);
+      persisted = true;
+    }
+    // Sound channels do not exist yet, so no voice holds the time limit back.
+    if (bs.timeout >= 0 && ClockDiff(now, start) > bs.timeout) {
+      WritePersistentData(e);
+      bs.lastTime = bs.timeout;
+      return e.switches.useWheel ? -5 : -2;
+    }
+
+    std::optional<uint32_t> textEnd;
+    if (mode == ButtonWaitMode::kText) textEnd = TextModeEnd(e, start);
+    if (textEnd && ClockDiff(now, *textEnd) >= 0) return finish(0);
+
+    uint32_t wake = now + kIdleWakeMs;
+    if (textEnd && ClockDiff(*textEnd, wake) < 0) wake = *textEnd;
+    // A held Up or Down key steps the keyboard pointer on.
+    if (KeyHeld(e, vk::kUp) || KeyHeld(e, vk::kDown)) {
+      const uint32_t step = lastPointerMove + kKeyReleaseMs;
+      if (ClockDiff(step, wake) < 0) wake = ClockDiff(step, now) > 0 ? step : now + 1;
+    }
+    if (bs.timeout >= 0) {
+      const uint32_t due = start + static_cast<uint32_t>(bs.timeout) + 1;
+      if (ClockDiff(due, wake) < 0) wake = due;
+    }
+    if (mode == ButtonWaitMode::kText && !persisted) {
+      const uint32_t due = start + kPersistAfterMs + 1;
+      if (ClockDiff(due, wake) < 0) wake = due;
+    }
+    WaitForMessage(e, wake);
+    std::optional<Message> front;
+    if (!e.pump.queue.empty()) front = e.pump.queue.front();
+    if (!PumpMessage(e)) continue;
+    if (!front) front = Message{in.lastMessage, in.mouseX, in.mouseY, in.wheelDelta};
+    if (!KeyHeld(e, vk::kReturn)) enterReleased = true;
+
+    if (front->kind == MsgKind::kMouseMove) {
+      const int32_t y = in.mouseY;
+      if ((bs.area > 0 && y < bs.area) || (bs.area < 0 && y > -bs.area)) {
+        if (!e.switches.btnNoWindowErase) {
+          e.graphics->screen.BltFrom(0, 0, e.app.screenWidth, e.app.screenHeight, e.graphics->scene, 0, 0);
+          PresentScreen(e);
+        }
+        return finish(-4);
+      }
+      const int now_hovered = FindHovered(e, in.mouseX, y);
+      if (now_hovered != hovered) {
+        if (hovered >= 0) ShowNormalFace(e, bs.table[static_cast<size_t>(hovered)]);
+        hovered = now_hovered;
+        if (hovered >= 0) ShowHoveredFace(e, bs.table[static_cast<size_t>(hovered)]);
+      }
+    }
+
+    if (!in.reports.cursor && !bs.table.empty()) {
+      const bool up = KeyHeld(e, vk::kUp), down = KeyHeld(e, vk::kDown);
+      const uint32_t t = e.clock().NowMs();
+      if ((up || down) && (!pointerMoved || ClockDiff(t, lastPointerMove) >= kKeyReleaseMs)) {
+        const int target = KeyboardTarget(bs, hovered, up);
+        if (target >= 0) MovePointerTo(e, bs.table[static_cast<size_t>(target)]);
+        pointerMoved = true;
+        lastPointerMove = t;
+      }
+    }
+
+    if (std::optional<int32_t> key = HeldKeyResult(e, enterReleased)) return finish(*key);
+
+    if (bs.returnOnPress != 0 && front->kind == MsgKind::kLButtonDown) {
+      bs.isDown = true;
+      in.leftClick = true;
+    }
+    if (in.leftClick) {
+      in.leftClick = false;
+      return finish(hovered >= 0 ? bs.table[static_cast<size_t>(hovered)].number : 0);
+    }
+    if (e.switches.useWheel && front->kind == MsgKind::kMouseWheel && front->code != 0)
+      return finish(front->code > 0 ? -2 : -3);
+    if (in.rightClick) {
+      in.rightClick = false;
+      return finish(-1);
+    }
+  }
+}
+
+}  // namespace tavrel
