@@ -1,5 +1,6 @@
 #include "bench/bench_support.h"
 
+#include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -7,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -152,6 +154,26 @@ VirtualDisplay::~VirtualDisplay() {
   kill(pid_, SIGTERM);
   int status;
   waitpid(pid_, &status, 0);
+}
+
+double SecondsSince(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+double CachedCopySeconds(size_t bytes) {
+  std::vector<uint8_t> a(bytes, 1), b(bytes, 2);
+  double best = 1e9;
+  for (int round = 0; round < 5; ++round) {
+    const auto start = std::chrono::steady_clock::now();
+    constexpr int kCopies = 50;
+    for (int i = 0; i < kCopies; ++i) {
+      std::memcpy(b.data(), a.data(), bytes);
+      benchmark::DoNotOptimize(b.data());
+      benchmark::ClobberMemory();
+    }
+    best = std::min(best, SecondsSince(start) / kCopies);
+  }
+  return best;
 }
 
 }  // namespace tavrel::bench

@@ -3,6 +3,8 @@
 // processes measured with wait4.
 #include <sys/resource.h>
 
+#include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -58,5 +60,13 @@ class VirtualDisplay {
   int pid_ = -1;
   std::string display_;
 };
+
+// Seconds since the time point, on the steady clock.
+double SecondsSince(std::chrono::steady_clock::time_point since);
+
+// Seconds of one memcpy of `bytes` bytes between two buffers that stay in
+// the cache (the best of several rounds): the yardstick the picture
+// benchmarks report their ratios against.
+double CachedCopySeconds(size_t bytes);
 
 }  // namespace tavrel::bench

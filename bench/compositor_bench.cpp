@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/engine.h"
+#include "bench/bench_support.h"
 #include "graphics/compositor.h"
 #include "platform/platform.h"
 
@@ -18,28 +19,6 @@ namespace tavrel::bench {
 namespace {
 
 constexpr int32_t kW = 800, kH = 600;
-
-double Seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
-// Seconds of one memcpy of a frame (the best of several rounds).
-double FrameCopySeconds() {
-  const size_t bytes = size_t{kW} * kH * 3;
-  std::vector<uint8_t> a(bytes, 1), b(bytes, 2);
-  double best = 1e9;
-  for (int round = 0; round < 5; ++round) {
-    const auto start = std::chrono::steady_clock::now();
-    constexpr int kCopies = 50;
-    for (int i = 0; i < kCopies; ++i) {
-      std::memcpy(b.data(), a.data(), bytes);
-      benchmark::DoNotOptimize(b.data());
-      benchmark::ClobberMemory();
-    }
-    best = std::min(best, Seconds(start) / kCopies);
-  }
-  return best;
-}
 
 void Noise(DibImage& image, uint32_t seed) {
   for (uint8_t& byte : image.dib.bits) {
@@ -85,7 +64,7 @@ std::unique_ptr<Engine> MakeScene() {
 // x_memcpy_best: the fastest refresh over the fastest copy, which is what
 // the machine can do when other programs leave it alone.
 void ReportAgainstCopy(benchmark::State& state, double seconds, double best, int64_t iterations) {
-  const double copy = FrameCopySeconds();
+  const double copy = CachedCopySeconds(size_t{kW} * kH * 3);
   state.counters["x_memcpy"] = seconds / static_cast<double>(iterations) / copy;
   state.counters["x_memcpy_best"] = best / copy;
   state.counters["memcpy_us"] = copy * 1e6;
@@ -97,7 +76,7 @@ void MeasureRefresh(benchmark::State& state, Engine& e, Refresh refresh) {
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     refresh(e);
-    const double took = Seconds(start);
+    const double took = SecondsSince(start);
     seconds += took;
     best = std::min(best, took);
     benchmark::DoNotOptimize(e.graphics->scene.dib.bits.data());

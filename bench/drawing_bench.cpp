@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/engine.h"
+#include "bench/bench_support.h"
 #include "graphics/drawing.h"
 #include "platform/platform.h"
 
@@ -19,28 +20,6 @@ namespace {
 
 constexpr int32_t kW = 800, kH = 600;
 constexpr ScreenRect kWholeScreen{0, 0, kW - 1, kH - 1};
-
-double Seconds(std::chrono::steady_clock::time_point since) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
-}
-
-// Seconds of one memcpy of a frame (the best of several rounds).
-double FrameCopySeconds() {
-  const size_t bytes = size_t{kW} * kH * 3;
-  std::vector<uint8_t> a(bytes, 1), b(bytes, 2);
-  double best = 1e9;
-  for (int round = 0; round < 5; ++round) {
-    const auto start = std::chrono::steady_clock::now();
-    constexpr int kCopies = 50;
-    for (int i = 0; i < kCopies; ++i) {
-      std::memcpy(b.data(), a.data(), bytes);
-      benchmark::DoNotOptimize(b.data());
-      benchmark::ClobberMemory();
-    }
-    best = std::min(best, Seconds(start) / kCopies);
-  }
-  return best;
-}
 
 std::unique_ptr<Engine> MakeScene() {
   EngineOptions options;
@@ -66,12 +45,12 @@ void Measure(benchmark::State& state, Engine& e, Step step) {
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     step(e);
-    const double took = Seconds(start);
+    const double took = SecondsSince(start);
     seconds += took;
     best = std::min(best, took);
     benchmark::DoNotOptimize(e.graphics->scene.dib.bits.data());
   }
-  const double copy = FrameCopySeconds();
+  const double copy = CachedCopySeconds(size_t{kW} * kH * 3);
   state.counters["x_memcpy"] = seconds / static_cast<double>(state.iterations()) / copy;
   state.counters["x_memcpy_best"] = best / copy;
 }

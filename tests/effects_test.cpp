@@ -140,17 +140,7 @@ class EffectsTest : public ::testing::Test {
     e.clock().SleepMs(1000);
   }
 
-  void Run(void (*command)(Engine&), const std::string& arguments) {
-    std::string line = Sjis(arguments);
-    e.script.bytes.assign(line.begin(), line.end());
-    e.script.bytes.push_back('\n');
-    e.script.length = static_cast<int32_t>(e.script.bytes.size());
-    e.script.bytes.push_back('\0');
-    for (int32_t& end : e.script.fileEnds) end = e.script.length - 1;
-    e.pos = 0;
-    ScriptImageChanged(e);
-    command(e);
-  }
+  void Run(void (*command)(Engine&), const std::string& arguments) { RunOnLine(e, command, arguments); }
 
   // Runs the effect argument over the whole screen, the scene as painted
   // (not recomposed); the time it took.

@@ -64,4 +64,9 @@ std::string GlobalString(const std::string& gloval, int n, int border = 200);
 // UTF-8 <-> Shift-JIS, for expectations.
 std::string Sjis(const std::string& utf8);
 
+// Runs one command handler directly on an argument line (UTF-8, stored as
+// Shift-JIS as the script image), as the dispatcher would after reading the
+// command's name.
+void RunOnLine(Engine& e, void (*command)(Engine&), const std::string& arguments);
+
 }  // namespace tavrel::test
