@@ -92,7 +92,7 @@ void WindowProc(Engine& e, const Message& m) {
   e.input.lastMessage = m.kind;
   // The left button counts as a held key (virtual key 1) while it is down.
   if (m.kind == MsgKind::kLButtonDown || m.kind == MsgKind::kLButtonUp) {
-    e.input.keyDown[0x01] = m.kind == MsgKind::kLButtonDown;
+    e.input.keyDown[vk::kLButton] = m.kind == MsgKind::kLButtonDown;
   }
   switch (m.kind) {
     case MsgKind::kLButtonDown:

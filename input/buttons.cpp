@@ -8,9 +8,12 @@
 #include "app/engine.h"
 #include "app/message_pump.h"
 #include "debug/show_error.h"
+#include "graphics/animation.h"
 #include "graphics/compositor.h"
 #include "graphics/effects.h"
 #include "persist/persist.h"
+#include "text/choice.h"
+#include "text/lookback.h"
 #include "text/text_window.h"
 
 namespace tavrel {
@@ -111,9 +114,21 @@ int FindHovered(Engine& e, int32_t x, int32_t y) {
   return -1;
 }
 
+// An option text button's face: its csel option drawn from the button's
+// top-left pixel in the colour given.
+void DrawOptionFace(Engine& e, const ButtonEntry& b, int32_t rgb) {
+  const ChoiceState& c = e.text.choice;
+  const int32_t n = b.OptionNumber();
+  if (n >= static_cast<int32_t>(c.cselTexts.size())) return;
+  DrawChoiceTextAt(e, c.cselTexts[static_cast<size_t>(n)], b.left, b.top, rgb);
+  PresentScreen(e);
+}
+
 void ShowNormalFace(Engine& e, const ButtonEntry& b) {
   GraphicsState& g = *e.graphics;
-  if (b.IsImage()) {
+  if (b.IsOption()) {
+    DrawOptionFace(e, b, e.text.choice.color);
+  } else if (b.IsImage()) {
     g.screen.BltFrom(b.left, b.top, b.width, b.height, g.scene, b.left, b.top);
     PresentScreen(e);
   } else if (b.IsSprite()) {
@@ -128,7 +143,9 @@ void ShowNormalFace(Engine& e, const ButtonEntry& b) {
 
 void ShowHoveredFace(Engine& e, const ButtonEntry& b) {
   GraphicsState& g = *e.graphics;
-  if (b.IsImage()) {
+  if (b.IsOption()) {
+    DrawOptionFace(e, b, e.text.choice.highlightColor);
+  } else if (b.IsImage()) {
     if (!g.button.HasBitmap()) return;
     g.screen.BltFrom(b.left, b.top, b.width, b.height, g.button, b.sourceX, b.sourceY);
     PresentScreen(e);
@@ -151,7 +168,18 @@ struct KeyResult {
   int32_t code;
 };
 
-std::optional<int32_t> HeldKeyResult(Engine& e, bool enterReleased) {
+// Moves the pointer to (x, y) and posts the move, so that hovering follows.
+void WarpPointer(Engine& e, int32_t x, int32_t y) {
+  e.video().MovePointer(x, y);
+  e.input.mouseX = x;
+  e.input.mouseY = y;
+  PostMessage(e, Message{MsgKind::kMouseMove, x, y, 0});
+}
+
+// The result of the first enabled key found held, after waiting briefly for
+// its release. Esc over a hovered button, under escoutcursor, moves the
+// pointer away instead of ending the wait.
+std::optional<int32_t> HeldKeyResult(Engine& e, bool enterReleased, bool anyHovered) {
   const InputState::KeyReports& r = e.input.reports;
   std::vector<KeyResult> keys;
   if (r.page || r.pageUp) keys.push_back({vk::kPrior, -12});
@@ -183,6 +211,10 @@ std::optional<int32_t> HeldKeyResult(Engine& e, bool enterReleased) {
     }
     DiscardQueuedMessages(e, MsgKind::kChar);
     e.input.leftClick = false;
+    if (k.code == -10 && r.escMovesPointer && anyHovered) {
+      WarpPointer(e, r.escX, r.escY);
+      return std::nullopt;
+    }
     return k.code;
   }
   return std::nullopt;
@@ -246,10 +278,22 @@ void MovePointerTo(Engine& e, const ButtonEntry& b) {
           found = true;
         }
   }
-  e.video().MovePointer(x, y);
-  e.input.mouseX = x;
-  e.input.mouseY = y;
-  PostMessage(e, Message{MsgKind::kMouseMove, x, y, 0});
+  WarpPointer(e, x, y);
+}
+
+// Draws every option text button in the plain choice colour; true when
+// there was one.
+bool DrawOptionButtons(Engine& e) {
+  bool any = false;
+  for (const ButtonEntry& b : e.buttons.table) {
+    if (!b.IsOption()) continue;
+    const ChoiceState& c = e.text.choice;
+    if (b.OptionNumber() < static_cast<int32_t>(c.cselTexts.size()))
+      DrawChoiceTextAt(e, c.cselTexts[static_cast<size_t>(b.OptionNumber())], b.left, b.top, c.color);
+    any = true;
+  }
+  if (any) PresentScreen(e);
+  return any;
 }
 
 }  // namespace
@@ -351,7 +395,18 @@ int32_t ButtonWait(Engine& e, ButtonWaitMode mode) {
   };
   if (textEnds()) return 0;
 
-  PostMessage(e, Message{MsgKind::kMouseMove, in.mouseX, in.mouseY, 0});
+  // Option texts drawn into the window are cleared with it when the wait
+  // ends on the player's input, except in the select wait, whose caller
+  // goes on with the choice.
+  const bool optionsDrawn = DrawOptionButtons(e);
+  auto cleanUp = [&] {
+    if (!optionsDrawn || mode == ButtonWaitMode::kSelect) return;
+    ClearTextWindow(e);
+    LookbackCommit(e);
+  };
+
+  if (!e.switches.kanade) PostMessage(e, Message{MsgKind::kMouseMove, in.mouseX, in.mouseY, 0});
+  const ClickWaitScope answeredByAutoClick(e);
   const uint32_t start = e.clock().NowMs();
   bool persisted = false;
   bool enterReleased = !KeyHeld(e, vk::kReturn);
@@ -380,25 +435,28 @@ int32_t ButtonWait(Engine& e, ButtonWaitMode mode) {
     if (mode == ButtonWaitMode::kText) textEnd = TextModeEnd(e, start);
     if (textEnd && ClockDiff(now, *textEnd) >= 0) return finish(0);
 
+    // Sleep until a message arrives or the next thing is due: the end of
+    // text mode, a keyboard-pointer step, the time limit, the persistent
+    // data write or an animation cell.
     uint32_t wake = now + kIdleWakeMs;
-    if (textEnd && ClockDiff(*textEnd, wake) < 0) wake = *textEnd;
-    // A held Up or Down key steps the keyboard pointer on.
+    auto earliest = [&wake](uint32_t due) {
+      if (ClockDiff(due, wake) < 0) wake = due;
+    };
+    if (textEnd) earliest(*textEnd);
     if (KeyHeld(e, vk::kUp) || KeyHeld(e, vk::kDown)) {
       const uint32_t step = lastPointerMove + kKeyReleaseMs;
-      if (ClockDiff(step, wake) < 0) wake = ClockDiff(step, now) > 0 ? step : now + 1;
+      earliest(ClockDiff(step, now) > 0 ? step : now + 1);
     }
-    if (bs.timeout >= 0) {
-      const uint32_t due = start + static_cast<uint32_t>(bs.timeout) + 1;
-      if (ClockDiff(due, wake) < 0) wake = due;
-    }
-    if (mode == ButtonWaitMode::kText && !persisted) {
-      const uint32_t due = start + kPersistAfterMs + 1;
-      if (ClockDiff(due, wake) < 0) wake = due;
-    }
+    if (bs.timeout >= 0) earliest(start + static_cast<uint32_t>(bs.timeout) + 1);
+    if (mode == ButtonWaitMode::kText && !persisted) earliest(start + kPersistAfterMs + 1);
+    if (std::optional<uint32_t> due = NextAnimationDue(e)) earliest(*due);
     WaitForMessage(e, wake);
     std::optional<Message> front;
     if (!e.pump.queue.empty()) front = e.pump.queue.front();
-    if (!PumpMessage(e)) continue;
+    if (!PumpMessage(e)) {
+      AdvanceAnimations(e);
+      continue;
+    }
     if (!front) front = Message{in.lastMessage, in.mouseX, in.mouseY, in.wheelDelta};
     if (!KeyHeld(e, vk::kReturn)) enterReleased = true;
 
@@ -409,6 +467,7 @@ int32_t ButtonWait(Engine& e, ButtonWaitMode mode) {
           e.graphics->screen.BltFrom(0, 0, e.app.screenWidth, e.app.screenHeight, e.graphics->scene, 0, 0);
           PresentScreen(e);
         }
+        cleanUp();
         return finish(-4);
       }
       const int now_hovered = FindHovered(e, in.mouseX, y);
@@ -430,22 +489,28 @@ int32_t ButtonWait(Engine& e, ButtonWaitMode mode) {
       }
     }
 
-    if (std::optional<int32_t> key = HeldKeyResult(e, enterReleased)) return finish(*key);
+    if (std::optional<int32_t> key = HeldKeyResult(e, enterReleased, hovered >= 0)) return finish(*key);
 
-    if (bs.returnOnPress != 0 && front->kind == MsgKind::kLButtonDown) {
+    // Under btndown the left button counts as soon as it is found held.
+    if (bs.returnOnPress != 0 && KeyHeld(e, vk::kLButton)) {
       bs.isDown = true;
       in.leftClick = true;
     }
     if (in.leftClick) {
       in.leftClick = false;
+      cleanUp();
       return finish(hovered >= 0 ? bs.table[static_cast<size_t>(hovered)].number : 0);
     }
-    if (e.switches.useWheel && front->kind == MsgKind::kMouseWheel && front->code != 0)
+    if (e.switches.useWheel && front->kind == MsgKind::kMouseWheel && front->code != 0) {
+      cleanUp();
       return finish(front->code > 0 ? -2 : -3);
+    }
     if (in.rightClick) {
       in.rightClick = false;
+      cleanUp();
       return finish(-1);
     }
+    AdvanceAnimations(e);
   }
 }
 

@@ -26,6 +26,8 @@ struct ButtonEntry {
   bool IsSprite() const { return sourceX >= 0 && sourceY < 0 && sourceY > -1000; }
   bool IsExtended() const { return sourceX >= 0 && sourceY <= -1000; }
   bool IsImage() const { return sourceX >= 0 && sourceY >= 0; }
+  bool IsOption() const { return sourceX < 0; }
+  int32_t OptionNumber() const { return -1 - sourceX; }
   int SpriteNumber() const { return IsExtended() ? -1000 - sourceY : -1 - sourceY; }
 };
 

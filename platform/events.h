@@ -34,7 +34,7 @@ struct Message {
 // Virtual key codes, with the values of the keyboard interface the scripts
 // were written against.
 namespace vk {
-constexpr int kBack = 0x08, kTab = 0x09, kReturn = 0x0D, kShift = 0x10, kControl = 0x11,
+constexpr int kLButton = 0x01, kBack = 0x08, kTab = 0x09, kReturn = 0x0D, kShift = 0x10, kControl = 0x11,
               kMenu = 0x12, kPause = 0x13, kEscape = 0x1B, kSpace = 0x20, kPrior = 0x21,
               kNext = 0x22, kEnd = 0x23, kHome = 0x24, kLeft = 0x25, kUp = 0x26, kRight = 0x27,
               kDown = 0x28, kInsert = 0x2D, kDelete = 0x2E, kF1 = 0x70, kF10 = 0x79, kF12 = 0x7B,

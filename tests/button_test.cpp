@@ -111,6 +111,35 @@ TEST(ButtonWait, TextModeEndsOnSkipAndAutoclick) {
   }
 }
 
+TEST(ButtonWait, EscOutCursorPressOnDownAndAutoClick) {
+  // Button 1 at (100,100)-(149,149), button 5 at (300,100)-(319,119).
+  const std::string buttons = "btndef \"\"\nbtn 1,100,100,50,50,0,0\nbtn 5,300,100,20,20,0,0\n";
+  struct Case {
+    const char* what;
+    std::string extra, input;
+    int32_t autoClickMs, result;
+    bool isDown;
+  } cases[] = {
+      {"Esc over a button moves the pointer to the escoutcursor place", "spclclk\nescoutcursor 305,105\n",
+       "10 move 110 110\n20 key escape\n200 key space", -1, 5, false},
+      {"Esc over no button still reports", "spclclk\nescoutcursor 305,105\n", "20 key escape", -1, -10, false},
+      {"btndown: the press counts", "btndown 1\n", "10 click 110 110", -1, 1, true},
+      {"without btndown the release counts", "", "10 click 110 110", -1, 1, false},
+      {"--auto-click answers at the pointer", "", "10 move 305 105", 400, 5, false},
+  };
+  for (const Case& c : cases) {
+    TestGame g;
+    g.Write("c2.bmp", Cells(2));
+    g.Script(Game("useescspc", buttons + c.extra + "btnwait2 %0\ngetbtntimer %1\nend"));
+    EngineOptions options;
+    options.autoClickMs = c.autoClickMs;
+    GameRun r = g.Run(options, c.input);
+    ASSERT_EQ(r.exitCode, 0) << c.what << "\n" << r.errors;
+    EXPECT_EQ(r.engine->vars.num[0], c.result) << c.what;
+    EXPECT_EQ(r.engine->buttons.isDown, c.isDown) << c.what;
+  }
+}
+
 TEST(ButtonWait, UpAndDownMoveThePointerOverTheButtons) {
   // Button 3 at Left 0 is skipped when wrapping around.
   const std::string buttons = "btndef \"\"\nbtn 1,10,10,5,5,0,0\nbtn 2,20,20,5,5,0,0\nbtn 3,0,30,5,5,0,0\n";
@@ -149,7 +178,7 @@ TEST(ButtonWait, PositiveResultEmptiesTheTableOthersKeepIt) {
 TEST(ButtonWait, SpriteButtonsShowTheirHoveredCell) {
   TestGame g;
   GameRun r = RunWithInput(g, "",
-                           "lsp 1, \":c/2,0,0;c2.bmp\", 100, 100\nbtndef \"\"\nspbtn 1, 7\nbtnwait2 %0",
+                           "lsp 1, \":c/2,0,3;c2.bmp\", 100, 100\nbtndef \"\"\nspbtn 1, 7\nbtnwait2 %0",
                            "10 screenshot a.bmp\n20 move 105 105\n30 screenshot b.bmp\n40 move 10 10\n"
                            "50 screenshot c.bmp\n60 move 105 105\n70 click 105 105");
   ASSERT_EQ(r.exitCode, 0) << r.errors;
@@ -173,8 +202,8 @@ TEST(ButtonWait, ImageButtonsCopyTheirFaceAndRestoreTheScene) {
 TEST(ButtonWait, ExtendedButtonsApplyTheirChanges) {
   TestGame g;
   GameRun r = RunWithInput(g, "",
-                           "lsp 1, \":c/2,0,0;c2.bmp\", 100, 100\nlsp 2, \":c;c2.bmp\", 0, 0\n"
-                           "lsph 3, \":c/2,0,0;c2.bmp\", 0, 0\n"
+                           "lsp 1, \":c/2,0,3;c2.bmp\", 100, 100\nlsp 2, \":c;c2.bmp\", 0, 0\n"
+                           "lsph 3, \":c/2,0,3;c2.bmp\", 0, 0\n"
                            "btndef \"\"\nexbtn_d \"C3\"\nexbtn 1, 4, \"C2 p3,1 m3,50,60\"\nbtnwait2 %0",
                            "10 move 105 105\n20 click 105 105");
   ASSERT_EQ(r.exitCode, 0) << r.errors;
@@ -207,7 +236,7 @@ TEST(ButtonWait, TransparentPixelsOfSpriteButtonsMissUnderTransbtn) {
 TEST(ButtonWait, SpriteButtonCommandsCheckTheSprite) {
   TestGame g;
   GameRun r = RunWithInput(g, "",
-                           "lsp 1, \":c;c2.bmp\", 0, 0\nlsp 2, \":c/2,0,0;c2.bmp\", 40, 0\nbtndef \"\"\n"
+                           "lsp 1, \":c;c2.bmp\", 0, 0\nlsp 2, \":c/2,0,3;c2.bmp\", 40, 0\nbtndef \"\"\n"
                            "spbtn 5, 1\ncellcheckspbtn 1, 2\ncellcheckexbtn 1, 3, \"\"\ncellcheckspbtn 2, 4\n"
                            "spbtn 1, 4\nspbtn2 1, 4",
                            "");
@@ -222,7 +251,7 @@ TEST(ButtonWait, SpriteButtonCommandsCheckTheSprite) {
 
 TEST(ButtonWait, SpstrChangesSpritesAtOnce) {
   TestGame g;
-  GameRun r = RunWithInput(g, "", "lsp 1, \":c/2,0,0;c2.bmp\", 0, 0\nlsph 2, \":c;c2.bmp\", 0, 0\nspstr \"c1 P2 M1,7,8\"",
+  GameRun r = RunWithInput(g, "", "lsp 1, \":c/2,0,3;c2.bmp\", 0, 0\nlsph 2, \":c;c2.bmp\", 0, 0\nspstr \"c1 P2 M1,7,8\"",
                            "");
   ASSERT_EQ(r.exitCode, 0) << r.errors;
   EXPECT_TRUE(r.engine->scene.sprites[1].visible);  // M shows it again

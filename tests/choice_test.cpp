@@ -181,5 +181,34 @@ TEST(Choice, TheHoveredOptionIsDrawnInTheHighlightColour) {
   EXPECT_FALSE(CellLeans(e, 1, 1, true));
 }
 
+TEST(Choice, OptionTextButtonsHoverAndAreClearedAfterTheWait) {
+  // Two csel options as buttons on the first two rows of the window.
+  const std::string customsel =
+      "end\n*customsel\ncselbtn 0, 1, 21, 16\ncselbtn 1, 2, 21, 44\n";
+  struct Case {
+    const char* what;
+    std::string wait, input;
+    bool secondRed, secondBlue;
+  } cases[] = {
+      {"hovered: the highlight colour", "selectbtnwait %0\n", "100 move 30 50\n200 quit", true, false},
+      {"left again: the plain colour", "selectbtnwait %0\n", "100 move 30 50\n150 move 300 300\n200 quit",
+       false, true},
+      {"the select wait leaves the options", "selectbtnwait %0\nwait 5000\n", "100 click 30 50\n300 quit",
+       true, false},
+      {"the text wait clears them", "textbtnwait %0\nwait 5000\n", "100 click 30 50\n300 quit", false, false},
+  };
+  for (const Case& c : cases) {
+    TestGame g;
+    g.Script(Game("selectcolor #ff0000, #0000ff", "csel \"あい\", *a, \"かき\", *b\n" + customsel + c.wait +
+                                                      "end\n*a\n*b\nend"));
+    GameRun r = g.Run({}, c.input);
+    ASSERT_EQ(r.exitCode, 0) << c.what << "\n" << r.errors;
+    const Engine& e = *r.engine;
+    EXPECT_EQ(CellLeans(e, 0, 1, true), c.secondRed) << c.what;
+    EXPECT_EQ(CellLeans(e, 0, 1, false), c.secondBlue) << c.what;
+    EXPECT_EQ(CellLeans(e, 0, 0, false), c.secondBlue || c.secondRed) << c.what << ": the first option, plain";
+  }
+}
+
 }  // namespace
 }  // namespace tavrel::test
