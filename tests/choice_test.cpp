@@ -3,8 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "app/engine.h"
+#include "app/message_pump.h"
+#include "app/scripted_input.h"
+#include "graphics/compositor.h"
 #include "graphics/graphics_state.h"
+#include "platform/fonts/font_library.h"
 #include "tests/game_runner.h"
+#include "text/choice.h"
+#include "text/text_window.h"
 
 namespace tavrel::test {
 namespace {
@@ -36,6 +42,24 @@ TEST(Choice, SelnumPicksByMouseAndByKeys) {
   for (const PickCase& c : cases) {
     TestGame g;
     g.Script(Game("", "mov %0, 9\nselnum %0, \"あいう\", \"かき\", \"さ\"\nend"));
+    GameRun r = g.Run({}, c.input);
+    EXPECT_EQ(r.exitCode, 0) << c.name << "\n" << r.errors;
+    EXPECT_EQ(r.engine->vars.num[0], c.expected) << c.name;
+  }
+}
+
+TEST(Choice, VerticalWritingHoversTheOptionsColumns) {
+  // Vertical lines run down from the right: option 0 in the column at
+  // x 593 … 618, option 1 in the one left of it.
+  const PickCase cases[] = {
+      {"the first line", "100 click 600 30", 0},
+      {"the second line", "100 click 575 30", 1},
+      {"below the widest option", "100 click 600 200\n200 click 575 30", 1},
+      {"Up from none: the last", "100 key Up\n200 key Return", 1},
+  };
+  for (const PickCase& c : cases) {
+    TestGame g;
+    g.Script(Game("", "tateyoko 1\nmov %0, 9\nselnum %0, \"あいう\", \"かき\"\nend"));
     GameRun r = g.Run({}, c.input);
     EXPECT_EQ(r.exitCode, 0) << c.name << "\n" << r.errors;
     EXPECT_EQ(r.engine->vars.num[0], c.expected) << c.name;
@@ -140,6 +164,8 @@ TEST(Choice, Errors) {
       {"", "getcselstr %0, 0", "構文エラー", "getcselstrの第一引数は文字変数です。"},
       {"", "getcselstr $0, 0", "エラー", "getcselstrの選択肢番号0は範囲外です。"},
       {"", "cselgoto -1", "エラー", "cselgotoの選択肢番号-1は範囲外です。"},
+      {"", "selnum %0, \"\"", "エラー", "selnumに選択肢がありません。"},
+      {"", "select \"\", *a\n*a", "エラー", "selectに選択肢がありません。"},
       {"", "csel \"a\", *x\n*customsel\ncselbtn 1, 1, 0, 0", "エラー", "cselbtnの選択肢番号1は範囲外です。"},
   };
   for (const auto& c : cases) {
@@ -208,6 +234,87 @@ TEST(Choice, OptionTextButtonsHoverAndAreClearedAfterTheWait) {
     EXPECT_EQ(CellLeans(e, 0, 1, false), c.secondBlue) << c.what;
     EXPECT_EQ(CellLeans(e, 0, 0, false), c.secondBlue || c.secondRed) << c.what << ": the first option, plain";
   }
+}
+
+// The choice wait in menu form on a white 640 × 480 screen, with scripted
+// input: three options centred one under the other.
+class MenuForm : public ::testing::Test {
+ protected:
+  MenuForm() : e(EngineOptions{}, MakeHeadlessPlatform(true)) {
+    std::string error;
+    EXPECT_TRUE(e.video().CreateMainWindow(640, 480, &error)) << error;
+    GraphicsState& g = *e.graphics;
+    for (DibImage* surface : {&g.screen, &g.shown, &g.scene, &g.background, &g.work}) surface->CreateSurface(640, 480);
+    g.background.FillRect(0, 0, 640, 480, 0xFFFFFF);
+    ResetScene(e.scene, 640, 480);
+    e.text.defaultFontFace = e.text.setFontFace = e.text.fontFace = DefaultFontFaceName();
+    ResetTextWindowForGame(e);
+    e.text.choice.menuForm = true;
+    e.text.choice.menuColor = 0x0000FF;
+    e.text.choice.menuHighlightColor = 0xFF0000;
+  }
+
+  int32_t Choose(const std::string& input) {
+    std::string error;
+    EXPECT_TRUE(ParseScriptedInput(input, game.dir(), &e.pump.scripted, &error)) << error;
+    StartScriptedInput(e);
+    return ChoiceWait(e, {Sjis("セーブ"), Sjis("ロード"), Sjis("終了")});
+  }
+
+  // Whether some pixel of the rectangle leans to red (or blue) by more than 64.
+  bool Leans(int x0, int y0, int x1, int y1, bool red) const {
+    for (int y = y0; y < y1; ++y) {
+      for (int x = x0; x < x1; ++x) {
+        const uint32_t p = e.graphics->screen.dib.PixelRgb(x, y);
+        const int r = static_cast<int>(p >> 16 & 0xFF), b = static_cast<int>(p & 0xFF);
+        if (red ? r - b > 64 : b - r > 64) return true;
+      }
+    }
+    return false;
+  }
+
+  TestGame game;
+  Engine e;
+};
+
+// Six bytes at a pitch of 26: the options span x 282 … 359, one 28-pixel
+// row each from y 212, 240 and 268.
+TEST_F(MenuForm, OptionsAreCentredAndPickedByMouseOrKeys) {
+  EXPECT_EQ(Choose("100 click 300 250"), 1);
+  // The backdrop is the scene darkened by #999999; the options stand on it.
+  EXPECT_EQ(e.graphics->screen.dib.PixelRgb(5, 5) & 0xFFFFFF, 0x999999u);
+  EXPECT_EQ(e.graphics->scene.dib.PixelRgb(5, 5) & 0xFFFFFF, 0x999999u);
+  EXPECT_TRUE(Leans(282, 212, 360, 296, false));
+}
+
+TEST_F(MenuForm, KeysHoverAndTheRightClickCancels) {
+  struct Case {
+    const char* what;
+    const char* input;
+    int32_t result;
+  } cases[] = {
+      {"Down from none, Return", "100 key Down\n300 key Return", 0},
+      {"Up from none, Return", "100 key Up\n300 key Return", 2},
+      {"a click left of the options", "100 click 281 250\n200 rclick 0 0", -1},
+      {"the right click", "100 rclick 300 250", -1},
+      {"the wheel does nothing", "100 wheel 1\n200 click 300 280", 2},
+  };
+  for (const Case& c : cases) {
+    e.pump.scripted.clear();
+    e.pump.nextScripted = 0;
+    e.pump.scriptedStarted = false;
+    EXPECT_EQ(Choose(c.input), c.result) << c.what;
+  }
+}
+
+TEST_F(MenuForm, TheHoveredOptionIsHighlighted) {
+  EXPECT_EQ(Choose("100 move 300 220\n150 screenshot hover.bmp\n200 rclick 0 0"), -1);
+  DibSection shot;
+  ASSERT_TRUE(shot.LoadBmpFile(game.Path("hover.bmp")));
+  e.graphics->screen.dib.bits = shot.bits;
+  EXPECT_TRUE(Leans(282, 212, 360, 240, true));
+  EXPECT_FALSE(Leans(282, 240, 360, 296, true));
+  EXPECT_TRUE(Leans(282, 240, 360, 296, false));
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ Rgb8 ToRgb(int32_t rgb) { return Rgb8{rgb >> 16 & 0xFF, rgb >> 8 & 0xFF, rgb & 0
 // the line is full, and the next option starts on a new row.
 struct ChoiceLayout {
   std::vector<int32_t> startRow;  // one more entry than options
-  int32_t widest = 0;             // in cells, at most Columns
+  int32_t widest = 0;             // in cells, at most a line
 };
 
 // How many of the double-byte characters from `from` on are bound to the
@@ -55,9 +55,12 @@ int32_t BoundAhead(const std::string& text, size_t from) {
 // Visits the glyph cells of an option (two bytes each; TAB and space bytes
 // are skipped) with their cell positions, breaking lines as text output
 // does; returns the row the next option starts at.
+// Characters per line: the columns, or the rows in vertical writing.
+int32_t LineLength(const Engine& e) { return std::max(1, e.text.vertical ? e.text.rows : e.text.columns); }
+
 template <typename Visit>
 int32_t WalkOption(const Engine& e, const std::string& text, int32_t column, int32_t row, Visit visit) {
-  const int32_t columns = std::max(1, e.text.columns);
+  const int32_t columns = LineLength(e);
   size_t i = 0;
   while (i < text.size()) {
     if (text[i] == ' ' || text[i] == '\t') {
@@ -78,7 +81,7 @@ int32_t WalkOption(const Engine& e, const std::string& text, int32_t column, int
 
 ChoiceLayout Layout(const Engine& e, const std::vector<std::string>& texts, int32_t column, int32_t row) {
   ChoiceLayout l;
-  const int32_t columns = std::max(1, e.text.columns);
+  const int32_t columns = LineLength(e);
   int32_t col = column;
   for (const std::string& text : texts) {
     l.startRow.push_back(row);
@@ -93,13 +96,19 @@ ChoiceLayout Layout(const Engine& e, const std::vector<std::string>& texts, int3
 
 // Draws one glyph cell at a screen pixel: the cell comes back from the
 // composed scene first, so that a highlighted glyph replaces the plain one
-// instead of covering it; glyphs outside the window are left out.
-void DrawCell(Engine& e, const char pair[2], int32_t x, int32_t y, const GlyphStyle& style) {
+// instead of covering it. In the window the cell is recomposed before; the
+// menu draws over the darkened scene as it stands and keeps to the screen.
+void DrawCell(Engine& e, const char pair[2], int32_t x, int32_t y, const GlyphStyle& style, bool menu) {
   const TextState& t = e.text;
-  if (x < t.windowLeft || y < t.windowTop || x > t.windowRight || y > t.windowBottom) return;
-  const ScreenRect cell{x, y, x + t.pitchX - 1, y + t.pitchY - 1};
-  RefreshScene(e, cell);
-  e.graphics->screen.BltFrom(x, y, t.pitchX, t.pitchY, e.graphics->scene, x, y);
+  const int32_t pitchX = menu ? t.choice.menuLook.PitchX() : t.pitchX;
+  const int32_t pitchY = menu ? t.choice.menuLook.PitchY() : t.pitchY;
+  if (menu) {
+    if (x < 0 || y < 0 || x >= e.app.screenWidth || y >= e.app.screenHeight) return;
+  } else if (x < t.windowLeft || y < t.windowTop || x > t.windowRight || y > t.windowBottom) {
+    return;
+  }
+  if (!menu) RefreshScene(e, ScreenRect{x, y, x + pitchX - 1, y + pitchY - 1});
+  e.graphics->screen.BltFrom(x, y, pitchX, pitchY, e.graphics->scene, x, y);
   RasterizeGlyph(e, pair, x, y, style, false, true);
 }
 
@@ -109,48 +118,189 @@ GlyphStyle OptionStyle(const Engine& e, int32_t rgb) {
   return style;
 }
 
-void DrawOption(Engine& e, const std::string& text, int32_t column, int32_t row, int32_t rgb) {
-  const GlyphStyle style = OptionStyle(e, rgb);
-  WalkOption(e, text, column, row, [&](const char* pair, int32_t c, int32_t r) {
-    int32_t x = 0, y = 0;
-    TextCellPosition(e, c, r, &x, &y);
-    DrawCell(e, pair, x, y, style);
-  });
+GlyphStyle MenuStyle(const Engine& e, int32_t rgb) {
+  const MenuLook& m = e.text.choice.menuLook;
+  GlyphStyle style = WindowGlyphStyle(e);
+  style.width = m.fontWidth;
+  style.height = m.fontHeight;
+  style.bold = m.bold;
+  style.shadow = m.shadow;
+  style.vertical = false;
+  style.color = ToRgb(rgb);
+  return style;
+}
+
+// Draws a text glyph after glyph from the pixel (x, y) along a line, without
+// line breaks.
+void DrawTextLine(Engine& e, const std::string& text, int32_t x, int32_t y, const GlyphStyle& style, bool menu,
+                  int32_t stepX, int32_t stepY) {
+  size_t i = 0;
+  while (i < text.size()) {
+    if (text[i] == ' ' || text[i] == '\t') {
+      ++i;
+      continue;
+    }
+    const char pair[2] = {text[i], i + 1 < text.size() ? text[i + 1] : ' '};
+    i += 2;
+    DrawCell(e, pair, x, y, style, menu);
+    x = static_cast<int32_t>(std::clamp<int64_t>(int64_t{x} + stepX, INT32_MIN, INT32_MAX));
+    y = static_cast<int32_t>(std::clamp<int64_t>(int64_t{y} + stepY, INT32_MIN, INT32_MAX));
+  }
+}
+
+// Where the options of one choice wait stand, how each is drawn and which
+// one is under the pointer: in the text window from the text cursor, or, in
+// menu form, centred on the screen one under the other.
+class ChoiceView {
+ public:
+  ChoiceView(Engine& e, const std::vector<std::string>& texts, bool menu)
+      : e_(e), texts_(texts), menu_(menu), column_(e.text.curCol), row_(e.text.curRow) {
+    const int32_t count = static_cast<int32_t>(texts.size());
+    if (!menu) {
+      layout_ = Layout(e, texts, column_, row_);
+      return;
+    }
+    size_t longest = 0;
+    for (const std::string& text : texts) longest = std::max(longest, text.size());
+    const MenuLook& m = e.text.choice.menuLook;
+    const int64_t half = int64_t{m.PitchX()} * static_cast<int64_t>(longest) / 4;
+    menuLeft_ = Clamp32(e.app.screenWidth / 2 - half);
+    menuRight_ = Clamp32(e.app.screenWidth / 2 + half);
+    for (int32_t i = 0; i < count; ++i)
+      menuTop_.push_back(Clamp32(e.app.screenHeight / 2 - int64_t{count / 2 - i} * m.PitchY()));
+  }
+
+  int32_t Count() const { return static_cast<int32_t>(texts_.size()); }
+
+  void Draw(int32_t i, bool highlighted) {
+    const ChoiceState& c = e_.text.choice;
+    const std::string& text = texts_[static_cast<size_t>(i)];
+    if (menu_) {
+      const GlyphStyle style = MenuStyle(e_, highlighted ? c.menuHighlightColor : c.menuColor);
+      DrawTextLine(e_, text, menuLeft_, menuTop_[static_cast<size_t>(i)], style, true, c.menuLook.PitchX(), 0);
+      return;
+    }
+    const GlyphStyle style = OptionStyle(e_, highlighted ? c.highlightColor : c.color);
+    WalkOption(e_, text, ColumnOf(i), layout_.startRow[static_cast<size_t>(i)],
+               [&](const char* pair, int32_t col, int32_t row) {
+                 int32_t x = 0, y = 0;
+                 TextCellPosition(e_, col, row, &x, &y);
+                 DrawCell(e_, pair, x, y, style, false);
+               });
+  }
+
+  // The option under the pointer, -1 for none.
+  int32_t OptionAt(int32_t x, int32_t y) const {
+    const TextState& t = e_.text;
+    if (menu_) {
+      if (x <= menuLeft_ || x > menuRight_) return -1;
+      const int32_t pitchY = t.choice.menuLook.PitchY();
+      for (int32_t i = 0; i < Count(); ++i) {
+        const int64_t top = menuTop_[static_cast<size_t>(i)];
+        if (top <= y && y < top + pitchY) return i;
+      }
+      return -1;
+    }
+    if (t.vertical) return VerticalOptionAt(x, y);
+    const int64_t left = int64_t{t.textX} + int64_t{column_} * t.pitchX;
+    const int64_t right = int64_t{t.textX} + (int64_t{layout_.widest} + column_) * t.pitchX;
+    if (x <= left || x > right) return -1;
+    for (int32_t i = 0; i < Count(); ++i) {
+      const int64_t top = int64_t{t.textY} + int64_t{layout_.startRow[static_cast<size_t>(i)]} * t.pitchY;
+      const int64_t next = int64_t{t.textY} + int64_t{layout_.startRow[static_cast<size_t>(i) + 1]} * t.pitchY;
+      if (top <= y && y < next) return i;
+    }
+    return -1;
+  }
+
+  // Where the arrow keys put the pointer to hover option i.
+  void PointerFor(int32_t i, int32_t* x, int32_t* y) const {
+    const TextState& t = e_.text;
+    if (menu_) {
+      *x = menuLeft_ + 1;
+      *y = menuTop_[static_cast<size_t>(i)];
+    } else if (t.vertical) {
+      TextCellPosition(e_, column_, layout_.startRow[static_cast<size_t>(i)], x, y);
+      *x += 1;
+      *y += 1;
+    } else {
+      *x = Clamp32(int64_t{t.textX} + int64_t{column_} * t.pitchX + 1);
+      *y = Clamp32(int64_t{t.textY} + int64_t{layout_.startRow[static_cast<size_t>(i)]} * t.pitchY);
+    }
+  }
+
+ private:
+  static int32_t Clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
+  // Option i's first cell column: the cursor's for the first, 0 after it.
+  int32_t ColumnOf(int32_t i) const { return i == 0 ? column_ : 0; }
+
+  // In vertical writing a row is a column of cells from right to left: an
+  // option is hovered over the cells of its rows, from the starting column
+  // down to the widest option's end.
+  int32_t VerticalOptionAt(int32_t x, int32_t y) const {
+    const TextState& t = e_.text;
+    for (int32_t i = 0; i < Count(); ++i) {
+      for (int32_t r = layout_.startRow[static_cast<size_t>(i)]; r < layout_.startRow[static_cast<size_t>(i) + 1];
+           ++r) {
+        int32_t left = 0, top = 0;
+        TextCellPosition(e_, column_, r, &left, &top);
+        const int64_t bottom = int64_t{top} + int64_t{layout_.widest} * t.pitchY;
+        if (left <= x && x < int64_t{left} + t.pitchX && top <= y && y < bottom) return i;
+      }
+    }
+    return -1;
+  }
+
+  Engine& e_;
+  const std::vector<std::string>& texts_;
+  bool menu_;
+  int32_t column_, row_;
+  ChoiceLayout layout_;
+  int32_t menuLeft_ = 0, menuRight_ = 0;
+  std::vector<int32_t> menuTop_;
+};
+
+// The menu's backdrop: the scene composed without the text window and
+// darkened once by the menu's filter colour, shown whole.
+void ShowMenuBackdrop(Engine& e) {
+  TextState& t = e.text;
+  const bool wanted = t.windowWanted;
+  t.windowWanted = false;
+  RefreshScene(e);
+  t.windowWanted = wanted;
+  GraphicsState& g = *e.graphics;
+  const Box whole{0, 0, int64_t{e.app.screenWidth} - 1, int64_t{e.app.screenHeight} - 1};
+  FilterByColor(g.scene.dib, whole, static_cast<uint32_t>(t.choice.menuLook.filterColor));
+  g.screen.BltFrom(0, 0, e.app.screenWidth, e.app.screenHeight, g.scene, 0, 0);
+  PresentScreen(e);
 }
 
 }  // namespace
 
 int32_t ChoiceWait(Engine& e, const std::vector<std::string>& texts) {
   TextState& t = e.text;
-  ChoiceState& c = t.choice;
   InputState& in = e.input;
-  const int32_t column = t.curCol;
-  const int32_t row = t.curRow;
+  const bool menu = t.choice.menuForm;
   const int32_t count = static_cast<int32_t>(texts.size());
 
+  // The shown, hover-change and chosen voices (and the menu's) play once
+  // sound exists.
   e.wait.waitBroken = false;
   e.wait.skipMode = false;
-  ShowWindowForChoice(e, false);
+  if (menu) {
+    ShowMenuBackdrop(e);
+  } else {
+    ShowWindowForChoice(e, false);
+  }
 
-  const ChoiceLayout layout = Layout(e, texts, column, row);
-  // Option i's first cell column: the cursor's for the first, 0 after it.
-  auto columnOf = [column](int32_t i) { return i == 0 ? column : 0; };
-  for (int32_t i = 0; i < count; ++i) DrawOption(e, texts[i], columnOf(i), layout.startRow[i], c.color);
+  ChoiceView view(e, texts, menu);
+  for (int32_t i = 0; i < count; ++i) view.Draw(i, false);
 
   DiscardQueuedMessages(e, MsgKind::kLButtonUp);
   DiscardQueuedMessages(e, MsgKind::kChar);
   in.leftClick = in.rightClick = false;
   if (!e.switches.kanade) PostMessage(e, Message{MsgKind::kMouseMove, in.mouseX, in.mouseY});
-
-  auto optionAt = [&](int32_t x, int32_t y) {
-    const int32_t left = t.textX + column * t.pitchX;
-    const int32_t right = t.textX + (layout.widest + column) * t.pitchX;
-    if (x <= left || x > right) return -1;
-    for (int32_t i = 0; i < count; ++i) {
-      if (t.textY + layout.startRow[i] * t.pitchY <= y && y < t.textY + layout.startRow[i + 1] * t.pitchY) return i;
-    }
-    return -1;
-  };
 
   int32_t hovered = -1;
   uint32_t nextRepeat = e.clock().NowMs();
@@ -162,19 +312,16 @@ int32_t ChoiceWait(Engine& e, const std::vector<std::string>& texts) {
     const bool up = KeyHeld(e, vk::kUp), down = KeyHeld(e, vk::kDown);
     if ((up || down) && count > 0 && ClockDiff(now, nextRepeat) >= 0) {
       nextRepeat = now + kArrowRepeatMs;
-      int32_t target = up ? (hovered <= 0 ? count - 1 : hovered - 1) : (hovered + 1 >= count ? 0 : hovered + 1);
-      in.mouseX = t.textX + column * t.pitchX + 1;
-      in.mouseY = t.textY + layout.startRow[target] * t.pitchY;
+      const int32_t target = up ? (hovered <= 0 ? count - 1 : hovered - 1) : (hovered + 1 >= count ? 0 : hovered + 1);
+      view.PointerFor(target, &in.mouseX, &in.mouseY);
       PostMessage(e, Message{MsgKind::kMouseMove, in.mouseX, in.mouseY});
     }
 
     if (handled && in.lastMessage == MsgKind::kMouseMove) {
-      const int32_t under = optionAt(in.mouseX, in.mouseY);
+      const int32_t under = view.OptionAt(in.mouseX, in.mouseY);
       if (under != hovered) {
-        if (hovered >= 0) DrawOption(e, texts[hovered], columnOf(hovered), layout.startRow[hovered], c.color);
-        if (under >= 0) {
-          DrawOption(e, texts[under], columnOf(under), layout.startRow[under], c.highlightColor);
-        }
+        if (hovered >= 0) view.Draw(hovered, false);
+        if (under >= 0) view.Draw(under, true);
         hovered = under;
       }
     }
@@ -183,21 +330,22 @@ int32_t ChoiceWait(Engine& e, const std::vector<std::string>& texts) {
       in.leftClick = false;
       if (hovered >= 0) break;
     }
-    if (handled && in.lastMessage == MsgKind::kMouseWheel && in.wheelDelta > 0) {
+    if (!menu && handled && in.lastMessage == MsgKind::kMouseWheel && in.wheelDelta > 0) {
       e.wait.lastWaitKind = 2;
       LookbackView(e);
     }
     if (in.rightClick || KeyHeld(e, vk::kEscape)) {
       while (KeyHeld(e, vk::kEscape)) PumpMessageAndSleep(e);
       in.rightClick = false;
-      if (hovered >= 0) DrawOption(e, texts[hovered], columnOf(hovered), layout.startRow[hovered], c.color);
+      if (hovered >= 0) view.Draw(hovered, false);
+      if (menu) return -1;
       e.wait.lastWaitKind = 2;
       RightClickMenu(e);
       if (e.wait.rmenuMode == 2 || e.wait.waitBroken || ResetRequested(e) || e.wait.loadInterrupt) return -1;
     }
-    AdvanceAnimations(e);
+    if (!menu) AdvanceAnimations(e);
   }
-  DrawOption(e, texts[hovered], columnOf(hovered), layout.startRow[hovered], c.color);
+  view.Draw(hovered, false);
   return hovered;
 }
 
@@ -213,23 +361,8 @@ void ShowWindowForChoice(Engine& e, bool instant) {
 }
 
 void DrawChoiceTextAt(Engine& e, const std::string& text, int32_t x, int32_t y, int32_t rgb) {
-  const GlyphStyle style = OptionStyle(e, rgb);
   const TextState& t = e.text;
-  size_t i = 0;
-  while (i < text.size()) {
-    if (text[i] == ' ' || text[i] == '\t') {
-      ++i;
-      continue;
-    }
-    const char pair[2] = {text[i], i + 1 < text.size() ? text[i + 1] : ' '};
-    i += 2;
-    DrawCell(e, pair, x, y, style);
-    if (t.vertical) {
-      y += t.pitchY;
-    } else {
-      x += t.pitchX;
-    }
-  }
+  DrawTextLine(e, text, x, y, OptionStyle(e, rgb), false, t.vertical ? 0 : t.pitchX, t.vertical ? t.pitchY : 0);
 }
 
 }  // namespace tavrel

@@ -69,9 +69,15 @@ bool ChoiceStands(Engine& e, int32_t chosen) {
   return chosen >= 0;
 }
 
+// A choice with nothing to pick would wait for ever.
+void RequireOptions(Engine& e, const std::vector<std::string>& texts, const char* command) {
+  if (texts.empty()) ShowErrorF(e, "エラー", "%sに選択肢がありません。", command);
+}
+
 void SelectAndJump(Engine& e, bool call) {
   std::vector<std::string> texts, labels;
   ReadTextLabelPairs(e, kChoiceMax, texts, labels);
+  RequireOptions(e, texts, call ? "selgosub" : "select");
   StoreChoice(e, texts, &labels);
   const int32_t chosen = ChoiceWait(e, texts);
   if (!ChoiceStands(e, chosen)) return;
@@ -124,6 +130,7 @@ void Cmd_selnum(Engine& e) {
     if (text.view().empty() || texts.size() >= static_cast<size_t>(kChoiceMax)) continue;
     texts.emplace_back(text.view());
   }
+  RequireOptions(e, texts, "selnum");
   StoreChoice(e, texts, nullptr);
   const int32_t chosen = ChoiceWait(e, texts);
   ClearTextWindow(e);

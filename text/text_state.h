@@ -16,6 +16,18 @@ class GlyphRaster;
 constexpr int32_t kChoiceMax = 50;  // options of select, selgosub, selnum
 constexpr int32_t kCselMax = 20;    // options of csel
 
+// How the menu form of the choice wait (the system menu, the slot menu and
+// the yes/no box) draws its options: the font, the pitch (font size plus
+// spacing) and the colour that darkens the screen behind.
+struct MenuLook {
+  int32_t fontWidth = 26, fontHeight = 26;
+  int32_t spacingX = 0, spacingY = 2;
+  bool bold = false, shadow = false;
+  int32_t filterColor = 0x999999;
+  int32_t PitchX() const { return fontWidth + spacingX; }
+  int32_t PitchY() const { return fontHeight + spacingY; }
+};
+
 struct ChoiceState {
   std::array<std::string, kChoiceMax> texts;   // ChoiceTexts
   std::array<std::string, kChoiceMax> labels;  // ChoiceLabels (shared with csel)
@@ -28,6 +40,8 @@ struct ChoiceState {
   int32_t menuDisabledColor = 0x555599;        // MenuDisabledColor
   std::array<std::string, 3> voices;           // shown, hover change, chosen
   std::array<std::string, 7> menuVoices;       // MenuVoices
+  MenuLook menuLook;
+  bool menuForm = false;  // MenuForm: the choice wait draws the system menu
 };
 
 // A colour as three channels 0 … 255.

@@ -82,17 +82,7 @@ void DrawBackground(Engine& e, const Box& area, DibImage& target) {
   if (c == 0xFFFFFF) return;
   const Box box = Intersect(area, WindowBox(t));
   if (box.Empty()) return;
-  const uint8_t* tb = &kProductTable[size_t{c & 0xFF} << 8];
-  const uint8_t* tg = &kProductTable[size_t{c >> 8 & 0xFF} << 8];
-  const uint8_t* tr = &kProductTable[size_t{c >> 16 & 0xFF} << 8];
-  for (int64_t y = box.top; y <= box.bottom; ++y) {
-    uint8_t* p = scene.Row(static_cast<int32_t>(y)) + box.left * 3;
-    for (int64_t x = box.left; x <= box.right; ++x, p += 3) {
-      p[0] = tb[p[0]];
-      p[1] = tg[p[1]];
-      p[2] = tr[p[2]];
-    }
-  }
+  FilterByColor(scene, box, c);
 }
 
 // The text of the layers over the area: the shade-distance shadow, then the
@@ -299,6 +289,20 @@ void ClearTextWindow(Engine& e) {
     t.windowWanted = true;
     RecomposeWithEffect(e, WindowRect(t, 2), InstantEffect());
     t.windowWanted = t.windowShown = true;
+  }
+}
+
+void FilterByColor(DibSection& target, const Box& box, uint32_t rgb) {
+  const uint8_t* tb = &kProductTable[size_t{rgb & 0xFF} << 8];
+  const uint8_t* tg = &kProductTable[size_t{rgb >> 8 & 0xFF} << 8];
+  const uint8_t* tr = &kProductTable[size_t{rgb >> 16 & 0xFF} << 8];
+  for (int64_t y = box.top; y <= box.bottom; ++y) {
+    uint8_t* p = target.Row(static_cast<int32_t>(y)) + box.left * 3;
+    for (int64_t x = box.left; x <= box.right; ++x, p += 3) {
+      p[0] = tb[p[0]];
+      p[1] = tg[p[1]];
+      p[2] = tr[p[2]];
+    }
   }
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string_view>
 
+#include "graphics/box.h"
 #include "text/text_state.h"
 
 namespace tavrel {
@@ -94,6 +95,11 @@ void BlendGlyph(DibSection& target, const GlyphTarget& where, const uint8_t* cov
 
 // Screen position of a text cell (column, row) in the window's current
 // writing direction.
+// Multiplies every pixel of the box (inclusive, inside the picture) by the
+// colour 0xRRGGBB, channel by channel: the window's colour filter and the
+// menu's darkening.
+void FilterByColor(DibSection& target, const Box& box, uint32_t rgb);
+
 void TextCellPosition(const Engine& e, int32_t column, int32_t row, int32_t* x, int32_t* y);
 
 }  // namespace tavrel
