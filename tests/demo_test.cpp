@@ -25,11 +25,15 @@ Rgb PixelAt(const DibSection& d, int x, int y) {
 
 TEST(Demo, PlaysToTheEndAndShowsItsScenes) {
   TestGame save;
-  // The player reads on (every wait is answered after half a second), looks
-  // at the title card and at the two characters on the sky, and closes the
-  // window once the demo waits at its last line.
-  std::string events = "2000 screenshot " + save.Path("title.bmp") + "\n" +
-                       "8000 screenshot " + save.Path("characters.bmp") + "\n" + "400000 quit\n";
+  // The player looks at the title menu, hovers "はじめる" (the click that
+  // --auto-click gives half a second later starts the story), reads on
+  // (every wait is answered after half a second), looks at the title card
+  // and at the two characters on the sky, picks the second answer of the
+  // choice, and closes the window once the demo waits at its last line.
+  std::string events = "1500 screenshot " + save.Path("menu.bmp") + "\n" + "2000 move 300 385\n" +
+                       "2100 screenshot " + save.Path("hover.bmp") + "\n" + "4000 screenshot " +
+                       save.Path("title.bmp") + "\n" + "10000 screenshot " + save.Path("characters.bmp") +
+                       "\n" + "31000 click 100 405\n" + "400000 quit\n";
   EngineOptions o;
   std::string parseError;
   ASSERT_TRUE(ParseScriptedInput(events, save.dir(), &o.input, &parseError)) << parseError;
@@ -51,9 +55,11 @@ TEST(Demo, PlaysToTheEndAndShowsItsScenes) {
   EXPECT_EQ(code, kExitNormal) << errorText;
   std::string transcript = save.Read("transcript.txt");
   for (const char* line : {"あおい「おはよう、あかね。今日は(快晴/かいせい)だね。」", "クロスフェード",
-                           "ソフトマスクワイプ", "夜になりました。", "デモはここまでです。"}) {
+                           "あかね「じゃあ、温かいお茶をいれるね。」", "ソフトマスクワイプ", "夜になりました。",
+                           "デモはここまでです。"}) {
     EXPECT_NE(transcript.find(line), std::string::npos) << line << "\n" << transcript;
   }
+  EXPECT_EQ(transcript.find("丘の上まで歩こう"), std::string::npos) << "only the chosen answer is told";
 
   // Every picture of the demo loads: archived ones and loose ones.
   for (const char* tag : {"bg\\sky.bmp", "bg\\night.bmp", ":a;chara\\aoi.bmp", ":a;chara\\akane.bmp",
@@ -63,6 +69,27 @@ TEST(Demo, PlaysToTheEndAndShowsItsScenes) {
     LoadImageTag(e, picture, tag);
     EXPECT_TRUE(picture.HasBitmap()) << tag;
   }
+
+  // The title menu: hovering "はじめる" turns it gold and shows the star
+  // beside it; nothing else changes.
+  DibSection menu, hover;
+  ASSERT_TRUE(menu.LoadBmpFile(save.Path("menu.bmp")));
+  ASSERT_TRUE(hover.LoadBmpFile(save.Path("hover.bmp")));
+  for (int y = 0; y < menu.height; ++y) {
+    if (y >= 364 && y < 412) continue;
+    ASSERT_EQ(0, std::memcmp(menu.Row(y), hover.Row(y), static_cast<size_t>(menu.width) * 3)) << "row " << y;
+  }
+  EXPECT_EQ(PixelAt(hover, 238, 388), (Rgb{255, 245, 170})) << "the star's core";
+  auto golden = [](const DibSection& d) {
+    for (int y = 372; y < 398; ++y)
+      for (int x = 268; x < 372; ++x) {
+        const Rgb p = PixelAt(d, x, y);
+        if (p.r > 230 && p.g > 180 && p.g < 230 && p.b < 140) return true;
+      }
+    return false;
+  };
+  EXPECT_TRUE(golden(hover));
+  EXPECT_FALSE(golden(menu));
 
   // The title card fills the screen exactly as drawn above the text
   // window, which darkens it through its colour filter #5060a0.
