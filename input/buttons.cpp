@@ -13,6 +13,7 @@
 #include "graphics/effects.h"
 #include "persist/persist.h"
 #include "text/choice.h"
+#include "text/click_wait.h"
 #include "text/lookback.h"
 #include "text/text_window.h"
 
@@ -220,23 +221,6 @@ std::optional<int32_t> HeldKeyResult(Engine& e, bool enterReleased, bool anyHove
   return std::nullopt;
 }
 
-// Text mode: when auto mode or autoclick ends the wait, as in a click wait.
-std::optional<uint32_t> TextModeEnd(const Engine& e, uint32_t start) {
-  const WaitState& w = e.wait;
-  std::optional<uint32_t> end;
-  if (w.autoMode) {
-    // Voices do not exist yet: the last voice has always finished.
-    int64_t ms = w.autoModeTime >= 0 ? int64_t{w.autoModeTime}
-                                     : int64_t{e.text.charCount} * -int64_t{w.autoModeTime};
-    end = start + static_cast<uint32_t>(std::clamp<int64_t>(ms, 0, 0x3FFFFFFF));
-  }
-  if (w.autoClick) {
-    uint32_t at = start + static_cast<uint32_t>(std::clamp<int32_t>(w.autoClickTime, 0, 0x3FFFFFFF));
-    if (!end || ClockDiff(at, *end) < 0) end = at;
-  }
-  return end;
-}
-
 bool ReleaseQueued(const Engine& e) {
   return std::any_of(e.pump.queue.begin(), e.pump.queue.end(), [](const Message& m) {
     return m.kind == MsgKind::kLButtonUp || m.kind == MsgKind::kRButtonUp;
@@ -432,7 +416,7 @@ int32_t ButtonWait(Engine& e, ButtonWaitMode mode) {
     }
 
     std::optional<uint32_t> textEnd;
-    if (mode == ButtonWaitMode::kText) textEnd = TextModeEnd(e, start);
+    if (mode == ButtonWaitMode::kText) textEnd = AutoWaitEnd(e, start);
     if (textEnd && ClockDiff(now, *textEnd) >= 0) return finish(0);
 
     // Sleep until a message arrives or the next thing is due: the end of

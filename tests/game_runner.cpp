@@ -151,15 +151,18 @@ std::string GlobalString(const std::string& g, int n, int border) {
 
 std::string Sjis(const std::string& utf8) { return Utf8ToSjis(utf8); }
 
-void RunOnLine(Engine& e, void (*command)(Engine&), const std::string& arguments) {
-  std::string line = Sjis(arguments);
-  e.script.bytes.assign(line.begin(), line.end());
+void LoadScriptLine(Engine& e, const std::string& sjis) {
+  e.script.bytes.assign(sjis.begin(), sjis.end());
   e.script.bytes.push_back('\n');
   e.script.length = static_cast<int32_t>(e.script.bytes.size());
   e.script.bytes.push_back('\0');
   for (int32_t& end : e.script.fileEnds) end = e.script.length - 1;
   e.pos = 0;
   ScriptImageChanged(e);
+}
+
+void RunOnLine(Engine& e, void (*command)(Engine&), const std::string& arguments) {
+  LoadScriptLine(e, Sjis(arguments));
   command(e);
 }
 

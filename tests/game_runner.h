@@ -64,6 +64,10 @@ std::string GlobalString(const std::string& gloval, int n, int border = 200);
 // UTF-8 <-> Shift-JIS, for expectations.
 std::string Sjis(const std::string& utf8);
 
+// Makes one line of Shift-JIS bytes the whole script image, the ScriptPos
+// at its start.
+void LoadScriptLine(Engine& e, const std::string& sjis);
+
 // Runs one command handler directly on an argument line (UTF-8, stored as
 // Shift-JIS as the script image), as the dispatcher would after reading the
 // command's name.

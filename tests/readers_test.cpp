@@ -21,15 +21,7 @@ class ReaderTest : public ::testing::Test {
 
   // The line in UTF-8, stored as Shift-JIS.
   void Load(const std::string& utf8) { LoadBytes(Sjis(utf8)); }
-  void LoadBytes(const std::string& sjis) {
-    e.script.bytes.assign(sjis.begin(), sjis.end());
-    e.script.bytes.push_back('\n');
-    e.script.length = static_cast<int32_t>(e.script.bytes.size());
-    e.script.bytes.push_back('\0');
-    for (int32_t& end : e.script.fileEnds) end = e.script.length - 1;
-    e.pos = 0;
-    ScriptImageChanged(e);
-  }
+  void LoadBytes(const std::string& sjis) { LoadScriptLine(e, sjis); }
   // What is left of the line after the ScriptPos (UTF-8).
   std::string Rest() const {
     const char* s = e.script.data() + e.pos;

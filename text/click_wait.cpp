@@ -106,22 +106,6 @@ class CursorOverlay {
   bool drawn_ = false;
 };
 
-// The end of the wait that auto mode or autoclick sets, if any.
-std::optional<uint32_t> TimedEnd(const Engine& e, uint32_t start) {
-  const WaitState& w = e.wait;
-  std::optional<uint32_t> end;
-  if (w.autoMode) {
-    // Voices do not exist yet: the last voice has always finished.
-    int64_t ms = w.autoModeTime >= 0 ? int64_t{w.autoModeTime}
-                                     : int64_t{e.text.charCount} * -int64_t{w.autoModeTime};
-    end = start + static_cast<uint32_t>(std::clamp<int64_t>(ms, 0, 0x3FFFFFFF));
-  }
-  if (w.autoClick) {
-    uint32_t at = start + static_cast<uint32_t>(std::clamp<int32_t>(w.autoClickTime, 0, 0x3FFFFFFF));
-    if (!end || ClockDiff(at, *end) < 0) end = at;
-  }
-  return end;
-}
 
 // Hides the text window until the player clicks or presses Space, Return
 // or Esc, then shows it again.
@@ -225,6 +209,22 @@ void RightClickMenu(Engine& e) {
   }
 }
 
+std::optional<uint32_t> AutoWaitEnd(const Engine& e, uint32_t start) {
+  const WaitState& w = e.wait;
+  std::optional<uint32_t> end;
+  if (w.autoMode) {
+    // Voices do not exist yet: the last voice has always finished.
+    int64_t ms = w.autoModeTime >= 0 ? int64_t{w.autoModeTime}
+                                     : int64_t{e.text.charCount} * -int64_t{w.autoModeTime};
+    end = start + static_cast<uint32_t>(std::clamp<int64_t>(ms, 0, 0x3FFFFFFF));
+  }
+  if (w.autoClick) {
+    uint32_t at = start + static_cast<uint32_t>(std::clamp<int32_t>(w.autoClickTime, 0, 0x3FFFFFFF));
+    if (!end || ClockDiff(at, *end) < 0) end = at;
+  }
+  return end;
+}
+
 void ClickWait(Engine& e) {
   WaitState& w = e.wait;
   InputState& in = e.input;
@@ -250,7 +250,7 @@ void ClickWait(Engine& e) {
       WritePersistentData(e);
       persisted = true;
     }
-    std::optional<uint32_t> timedEnd = TimedEnd(e, start);
+    std::optional<uint32_t> timedEnd = AutoWaitEnd(e, start);
     if (timedEnd && ClockDiff(now, *timedEnd) >= 0) {
       cursor.Restore();
       break;

@@ -2,6 +2,7 @@
 // Click waits: the animated click cursor, skip and auto modes, autoclick,
 // the right click and the wheel during a wait; the timed waits.
 #include <cstdint>
+#include <optional>
 
 namespace tavrel {
 
@@ -12,6 +13,10 @@ struct Engine;
 // or auto mode or autoclick ended it, or when it was broken off (a reset
 // request, a load, a system-menu routine: WaitState::waitBroken).
 void ClickWait(Engine& e);
+
+// When auto mode or autoclick ends a wait that began at `start`, if either
+// is on.
+std::optional<uint32_t> AutoWaitEnd(const Engine& e, uint32_t start);
 
 // Loads the two click cursors from their tags (an empty tag is the default
 // cursor), missing pictures becoming small dummies.
