@@ -1,17 +1,18 @@
 # Tavrel: make deps | build | test | demo | bench | fuzz
 BUILD ?= build
 ASAN ?= build-asan
+TSAN ?= build-tsan
 JOBS ?= $(shell nproc)
 FUZZ_SECONDS ?= 180
 
 # Every Debian package the build, the tests, the benchmarks and the fuzzers
 # need.
 PACKAGES = cmake ninja-build g++ clang libclang-rt-dev pkg-config \
-  libsdl2-dev libcli11-dev libgtest-dev libbenchmark-dev \
+  libsdl2-dev libsdl2-mixer-dev timgm6mb-soundfont libvorbis-dev libcli11-dev libgtest-dev libbenchmark-dev \
   libturbojpeg0-dev libfreetype-dev libfontconfig-dev fonts-ipafont-gothic fonts-ipafont-mincho \
   python3 lua5.4 xvfb xauth imagemagick xdotool
 
-.PHONY: all deps build asan test demo bench fuzz clean
+.PHONY: all deps build asan tsan test demo bench fuzz clean
 
 all: build
 
@@ -37,7 +38,18 @@ asan:
 	  -DTAVREL_SANITIZE=ON -DTAVREL_FUZZ=ON -DTAVREL_BENCH=OFF
 	cmake --build $(ASAN) -j $(JOBS)
 
-test: deps build asan
+# The sound tests built with clang and ThreadSanitizer: the sound service
+# thread and the main thread share the channel engine.
+TSAN_FLAGS = -fsanitize=thread -fno-omit-frame-pointer
+tsan:
+	CC=clang CXX=clang++ cmake -S . -B $(TSAN) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVREL_BENCH=OFF \
+	  -DCMAKE_C_FLAGS="$(TSAN_FLAGS)" -DCMAKE_CXX_FLAGS="$(TSAN_FLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS=-fsanitize=thread -DCMAKE_SHARED_LINKER_FLAGS=-fsanitize=thread \
+	  -DCMAKE_MODULE_LINKER_FLAGS=-fsanitize=thread
+	cmake --build $(TSAN) -j $(JOBS) --target tavrel_sound_tests
+	TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/tests/tsan_suppressions.txt" $(TSAN)/tests/tavrel_sound_tests
+
+test: deps build asan tsan
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	ctest --test-dir $(ASAN) --output-on-failure -j $(JOBS)
 
@@ -52,4 +64,4 @@ fuzz: deps asan
 	fuzz/run.sh $(ASAN) $(FUZZ_SECONDS)
 
 clean:
-	rm -rf $(BUILD) $(ASAN)
+	rm -rf $(BUILD) $(ASAN) $(TSAN)

@@ -16,6 +16,8 @@
 #include "platform/files/file_io.h"
 #include "platform/system/folders.h"
 #include "platform/text_encoding.h"
+#include "sound/channels.h"
+#include "sound/music.h"
 #include "text/click_wait.h"
 #include "text/lookback.h"
 #include "text/text_window.h"
@@ -225,6 +227,11 @@ void ReportFatalError(Engine& e, const FatalError& f) {
 // temporary folder removed.
 void ShutDown(Engine& e) {
   StopMaintenanceTimer(e);
+  // Music stops without fades (the sound channels stop as the device
+  // closes); the CD line gets the volume set aside for the end.
+  ResetMusic(e, false);
+  RestoreCdVolumeAtExit(e);
+  ShutdownSoundDevice(e);
   if (e.started && !e.script.bytes.empty()) WritePersistentData(e);
   e.execDllLibraries.UnloadAll();
   e.resources.unpackerLibraries.UnloadAll();
@@ -311,6 +318,8 @@ void CheckStopRequest(Engine& e) {
 void ResetGame(Engine& e) {
   e.text.curCol = e.text.curRow = 0;
   e.text.inTextGosub = false;
+  // Everything stops at once, even with fade-out times set.
+  ResetMusic(e, true);
   e.app.cdTrack = -1;
   e.app.midiName.clear();
   e.app.waveName.clear();
@@ -331,6 +340,8 @@ void ResetGame(Engine& e) {
   ClearLocalVariables(e.vars);
   GotoLabel(e, "start");
   e.stack.depth = 0;
+  // The sound service runs from the first start of the game to shutdown.
+  StartSoundService(e);
 }
 
 bool KeyHeld(const Engine& e, int virtualKey) {

@@ -35,6 +35,9 @@
 #include "platform/system/instance_lock.h"
 #include "resources/library_cache.h"
 #include "resources/resource_state.h"
+#include "sound/effects.h"
+#include "sound/music.h"
+#include "sound/sound_state.h"
 #include "text/lookback.h"
 #include "text/text_state.h"
 
@@ -103,6 +106,11 @@ struct Engine {
   InputState input;
   TrapState traps;
   ButtonState buttons;
+
+  // Sound.
+  SoundState sound;
+  SoundEffectState soundEffects;
+  MusicState music;
 
   // Ending the run from outside the statement loop: the --timeout watchdog
   // or the statement budget sets the exit code; the loop and the pumps see it.

@@ -5,6 +5,7 @@
 #include "app/engine.h"
 #include "app/window_proc.h"
 #include "platform/clock/clock.h"
+#include "sound/channels.h"
 
 namespace tavrel {
 namespace {
@@ -94,12 +95,15 @@ void RunDueMaintenanceTick(Engine& e) {
 
 void WaitForMessage(Engine& e, uint32_t deadline) {
   CheckStopRequest(e);
+  RunDueSoundService(e);
   GatherEvents(e);
   if (!e.pump.queue.empty()) return;
   PumpState& p = e.pump;
   uint32_t now = e.clock().NowMs();
   int32_t wait = ClockDiff(deadline, now);
   if (p.tickRunning && p.tickUsers > 0) wait = std::min(wait, ClockDiff(p.nextTick, now));
+  uint32_t soundPass = 0;
+  if (NextSoundServicePass(e, &soundPass)) wait = std::min(wait, ClockDiff(soundPass, now));
   if (p.scriptedStarted && p.nextScripted < p.scripted.size()) {
     wait = std::min(wait, ClockDiff(p.scriptedOrigin + p.scripted[p.nextScripted].time, now));
   }
@@ -112,12 +116,14 @@ void WaitForMessage(Engine& e, uint32_t deadline) {
   const uint32_t sleep = static_cast<uint32_t>(wait);
   e.video().WaitForEvent(e.clock().IsVirtual() ? sleep : std::min(sleep, kLongestSleepMs));
   GatherEvents(e);
+  RunDueSoundService(e);
 }
 
 bool PumpMessage(Engine& e) {
   CheckStopRequest(e);
   GatherEvents(e);
   RunDueMaintenanceTick(e);
+  RunDueSoundService(e);
   if (e.pump.queue.empty()) return false;
   Message m = e.pump.queue.front();
   e.pump.queue.pop_front();

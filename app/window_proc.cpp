@@ -6,6 +6,9 @@
 #include "app/engine.h"
 #include "debug/show_error.h"
 #include "platform/text_encoding.h"
+#include "sound/channels.h"
+#include "sound/effects.h"
+#include "sound/music.h"
 
 namespace tavrel {
 namespace {
@@ -105,6 +108,7 @@ void WindowProc(Engine& e, const Message& m) {
         break;
       }
       e.input.leftClick = true;
+      StopWaveOnClick(e);
       StoreClickPosition(e, m);
       break;
     case MsgKind::kRButtonUp:
@@ -142,9 +146,12 @@ void WindowProc(Engine& e, const Message& m) {
   }
 }
 
-void RunMaintenanceTick(Engine&) {
-  // Finished sound channels are released and looping CD, MIDI, player
-  // music, MCI wave and movies are restarted here by their subsystems.
+void RunMaintenanceTick(Engine& e) {
+  // Finished sound channels are released; looping CD, MIDI, player music,
+  // MCI wave and movies are restarted here by their subsystems.
+  ReleaseFinishedChannels(e);
+  RunMusicTick(e);
+  RunWaveLoop(e);
 }
 
 }  // namespace tavrel

@@ -12,6 +12,8 @@
 #include "graphics/compositor.h"
 #include "graphics/effects.h"
 #include "persist/persist.h"
+#include "sound/channels.h"
+#include "sound/effects.h"
 #include "text/choice.h"
 #include "text/click_wait.h"
 #include "text/lookback.h"
@@ -24,6 +26,8 @@ constexpr int32_t kIdleWakeMs = 250;
 constexpr int32_t kPersistAfterMs = 1000;
 // A key result waits at most this long for the key's release.
 constexpr int32_t kKeyReleaseMs = 125;
+// How often a wait held past its time limit by a sound looks again.
+constexpr int32_t kVoicePollMs = 10;
 constexpr int kMaxChangeDigits = 18;
 
 bool ResetRequested(const Engine& e) { return e.flags.menuResetRequest || e.flags.sysMenuResetRequest; }
@@ -336,13 +340,16 @@ void ApplySpriteChanges(Engine& e, std::string_view changes) {
       s.visible = true;
       MarkSpriteDirty(e, n);
     } else if (c == 's') {
-      // Sound channels do not exist yet: the command is checked and skipped.
-      ChangeNumber(e, changes, i);
+      // S ch,(file): the file plays once on channel ch; () stops the channel.
+      const int32_t channel = ChangeNumber(e, changes, i);
       if (!ChangeComma(changes, i)) WrongChanges(e);
       while (i < changes.size() && (changes[i] == ' ' || changes[i] == '\t')) ++i;
       if (i >= changes.size() || changes[i] != '(') WrongChanges(e);
       size_t close = changes.find(')', i);
+      const size_t nameEnd = close == std::string_view::npos ? changes.size() : close;
+      const std::string file(changes.substr(i + 1, nameEnd - i - 1));
       i = close == std::string_view::npos ? changes.size() : close + 1;
+      PlayEffect(e, channel, file, false);
     } else {
       WrongChanges(e);
     }
@@ -408,8 +415,10 @@ int32_t ButtonWait(Engine& e, ButtonWaitMode mode) {
       WritePersistentData(e);
       persisted = true;
     }
-    // Sound channels do not exist yet, so no voice holds the time limit back.
-    if (bs.timeout >= 0 && ClockDiff(now, start) > bs.timeout) {
+    // Under btntime2 a one-shot sound on the button voice channel holds the
+    // time limit back until it has played.
+    const bool voiceHolds = bs.timeout >= 0 && bs.timeoutWaitsForVoice && IsChannelPlaying(e, kButtonVoiceChannel);
+    if (bs.timeout >= 0 && ClockDiff(now, start) > bs.timeout && !voiceHolds) {
       WritePersistentData(e);
       bs.lastTime = bs.timeout;
       return e.switches.useWheel ? -5 : -2;
@@ -431,7 +440,10 @@ int32_t ButtonWait(Engine& e, ButtonWaitMode mode) {
       const uint32_t step = lastPointerMove + kKeyReleaseMs;
       earliest(ClockDiff(step, now) > 0 ? step : now + 1);
     }
-    if (bs.timeout >= 0) earliest(start + static_cast<uint32_t>(bs.timeout) + 1);
+    if (bs.timeout >= 0) {
+      const uint32_t limit = start + static_cast<uint32_t>(bs.timeout) + 1;
+      earliest(voiceHolds && ClockDiff(limit, now) <= 0 ? now + kVoicePollMs : limit);
+    }
     if (mode == ButtonWaitMode::kText && !persisted) earliest(start + kPersistAfterMs + 1);
     if (std::optional<uint32_t> due = NextAnimationDue(e)) earliest(*due);
     WaitForMessage(e, wake);

@@ -321,4 +321,59 @@
   X(selectcolor, kDefineOnly)                                                \
   X(selectvoice, kDefineOnly)                                                \
   X(selgosub, kAnywhere)                                                     \
-  X(selnum, kAnywhere)
+  X(selnum, kAnywhere)                                                       \
+  /* Sound effects and voices: sound/effect_commands.cpp */                  \
+  X(chvol, kAnywhere)                                                        \
+  X(defsevol, kDefineOnly)                                                   \
+  X(defvoicevol, kDefineOnly)                                                \
+  X(dsound, kDefineOnly)                                                     \
+  X(dwave, kAnywhere)                                                        \
+  X(dwaveload, kAnywhere)                                                    \
+  X(dwaveloop, kAnywhere)                                                    \
+  X(dwaveplay, kAnywhere)                                                    \
+  X(dwaveplayloop, kAnywhere)                                                \
+  X(dwavestop, kAnywhere)                                                    \
+  X(getsevol, kAnywhere)                                                     \
+  X(getvoicevol, kAnywhere)                                                  \
+  X(lookbackvoice, kDefineOnly)                                              \
+  X(sevol, kAnywhere)                                                        \
+  X(soundpressplgin, kDefineOnly)                                            \
+  X(voicevol, kAnywhere)                                                     \
+  X(voltest, kAnywhere)                                                      \
+  X(wave, kAnywhere)                                                         \
+  X(waveloop, kAnywhere)                                                     \
+  X(wavestop, kAnywhere)                                                     \
+  /* Music: sound/music_commands.cpp */                                      \
+  X(bgm, kAnywhere)                                                          \
+  X(bgmdownmode, kAnywhere)                                                  \
+  X(bgmfadein, kAnywhere)                                                    \
+  X(bgmfadeout, kAnywhere)                                                   \
+  X(bgmonce, kAnywhere)                                                      \
+  X(bgmsave, kAnywhere)                                                      \
+  X(bgmstop, kAnywhere)                                                      \
+  X(bgmvol, kAnywhere)                                                       \
+  X(defbgmvol, kDefineOnly)                                                  \
+  X(defmp3vol, kDefineOnly)                                                  \
+  X(delbgmvol, kDefineOnly)                                                  \
+  X(getbgmvol, kAnywhere)                                                    \
+  X(getmp3vol, kAnywhere)                                                    \
+  X(loopbgm, kAnywhere)                                                      \
+  X(loopbgmstop, kAnywhere)                                                  \
+  X(mp3, kAnywhere)                                                          \
+  X(mp3fadein, kAnywhere)                                                    \
+  X(mp3fadeout, kAnywhere)                                                   \
+  X(mp3loop, kAnywhere)                                                      \
+  X(mp3save, kAnywhere)                                                      \
+  X(mp3stop, kAnywhere)                                                      \
+  X(mp3vol, kAnywhere)                                                       \
+  X(play, kAnywhere)                                                         \
+  X(playonce, kAnywhere)                                                     \
+  X(playstop, kAnywhere)                                                     \
+  X(stop, kAnywhere)                                                         \
+  /* CD audio: sound/cd_commands.cpp */                                      \
+  X(cdfadeout, kAnywhere)                                                    \
+  X(getcdvol, kAnywhere)                                                     \
+  X(resetcdrestorevol, kAnywhere)                                            \
+  X(restorecdvol, kAnywhere)                                                 \
+  X(setcdrestorevol, kAnywhere)                                              \
+  X(setcdvol, kAnywhere)

@@ -4,18 +4,9 @@
 #include "debug/show_error.h"
 #include "interp/command_table.h"
 #include "interp/labels.h"
+#include "sound/effects.h"
 
 namespace tavrel {
-namespace {
-
-// Names that are no command but begin with v, dv or mv are voice statements:
-// v001 plays voice\001.wav. They read no arguments; playing them comes with
-// the sound subsystem.
-bool IsVoiceStatement(std::string_view name) {
-  return name.starts_with('v') || name.starts_with("dv") || name.starts_with("mv");
-}
-
-}  // namespace
 
 void DispatchStatement(Engine& e, bool definePhase) {
   const int32_t start = e.pos;
@@ -61,7 +52,9 @@ void Dispatch(Engine& e, const Token& token, bool definePhase, int32_t namePos) 
     command->handler(e);
     return;
   }
-  if (IsVoiceStatement(name)) return;
+  // Names that are no command but begin with v, dv or mv are voice
+  // statements (v001 plays voice\001.wav); they read no arguments.
+  if (PlayVoiceStatement(e, name)) return;
   std::string text(name);
   ShowErrorF(e, "構文エラー", "不正な命令\"%s\"です。", text.c_str());
 }

@@ -18,6 +18,7 @@ Platform MakeHeadlessPlatform(bool virtualTime) {
   p.clock = MakeClock(virtualTime);
   p.video = MakeHeadlessVideo(*p.clock);
   p.dialogs = MakeHeadlessDialogs();
+  p.audio = MakeHeadlessAudio(*p.clock);
   p.headless = true;
   return p;
 }
@@ -27,6 +28,7 @@ Platform MakeWindowPlatform(bool virtualTime, std::string* error) {
   p.clock = MakeClock(virtualTime);
   p.video = MakeSdlVideo(*p.clock, error);
   if (p.video) p.dialogs = MakeSdlDialogs(*p.video);
+  p.audio = MakeSdlAudio(*p.clock);
   p.headless = false;
   return p;
 }

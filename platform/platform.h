@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "platform/audio/audio.h"
 #include "platform/clock/clock.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/video/video.h"
@@ -16,10 +17,12 @@ struct Platform {
   std::unique_ptr<Clock> clock;
   std::unique_ptr<VideoDriver> video;
   std::unique_ptr<Dialogs> dialogs;
+  std::unique_ptr<AudioDriver> audio;
   bool headless = true;
 };
 
-// No window and no audio device; message boxes answered at once.
+// No window and no audio device (sounds are decoded and "play" on the
+// clock); message boxes answered at once.
 Platform MakeHeadlessPlatform(bool virtualTime);
 // A real window through SDL. On failure the platform has no video and
 // *error says why.

@@ -4,10 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
+#include <span>
+#include <utility>
 
 #include "app/scripted_input.h"
 #include "graphics/image_loader.h"
+#include "platform/files/file_io.h"
 #include "platform/system/folders.h"
+#include "sound/music.h"
+#include "sound/sound_files.h"
 #include "tests/game_runner.h"
 
 namespace tavrel::test {
@@ -110,6 +116,27 @@ TEST(Demo, PlaysToTheEndAndShowsItsScenes) {
   ASSERT_TRUE(shot.LoadBmpFile(save.Path("characters.bmp")));
   EXPECT_EQ(PixelAt(shot, 160, 300), (Rgb{90, 120, 200}));
   EXPECT_EQ(PixelAt(shot, 480, 300), (Rgb{200, 90, 110}));
+
+  // The music: the title tune lies loose (16 beats and a rest at 100 a
+  // minute), the two parts of the story's music come out of the archive
+  // as two and four bars of 2 seconds.
+  e.folders.tempDir = save.dir();
+  std::optional<SoundFile> tune = FindSoundFile(e, "bgm\\title.mid", false);
+  ASSERT_TRUE(tune && !tune->temporary);
+  std::string bytes;
+  ASSERT_TRUE(ReadWholeFile(tune->path, &bytes));
+  EXPECT_EQ(MidiLengthMs(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size())), 10200);
+  for (auto [name, ms] : {std::pair{"bgm\\intro.ogg", 4000u}, std::pair{"bgm\\loop.ogg", 8000u}}) {
+    std::optional<SoundFile> part = FindSoundFile(e, name, false);
+    ASSERT_TRUE(part && part->temporary) << name;
+    ASSERT_TRUE(ReadWholeFile(part->path, &bytes)) << name;
+    AudioChunk chunk;
+    ASSERT_TRUE(e.platform.audio->DecodeFile(std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()),
+                                             &chunk))
+        << name;
+    EXPECT_EQ(chunk.LengthMs(), ms) << name;
+    ReleaseSoundFile(*part);
+  }
 }
 
 }  // namespace

@@ -135,9 +135,9 @@ TEST(Dispatch, InvalidCommands) {
 // Names beginning with v, dv or mv that are no command are voice
 // statements: they read no arguments, so the rest of the line is the next
 // statement. A define-only command beginning with v is one in the game
-// phase.
+// phase. (noloaderror: the voice files do not exist.)
 TEST(Dispatch, VoiceStatements) {
-  GameRun r = RunGame("v001", "v001 mov %0, 1\nDV002\nmv_003:mov %1, 2\nversionstr\nvsp2x\nend");
+  GameRun r = RunGame("noloaderror\nv001", "v001 mov %0, 1\nDV002\nmv_003:mov %1, 2\nversionstr\nvsp2x\nend");
   ASSERT_EQ(r.exitCode, 0) << r.errors;
   EXPECT_EQ(r.engine->vars.num[0], 1);
   EXPECT_EQ(r.engine->vars.num[1], 2);

@@ -15,6 +15,7 @@
 #include "graphics/compositor.h"
 #include "graphics/effects.h"
 #include "graphics/graphics_state.h"
+#include "sound/effects.h"
 #include "text/click_wait.h"
 #include "text/lookback.h"
 #include "text/text_window.h"
@@ -284,8 +285,12 @@ int32_t ChoiceWait(Engine& e, const std::vector<std::string>& texts) {
   const bool menu = t.choice.menuForm;
   const int32_t count = static_cast<int32_t>(texts.size());
 
-  // The shown, hover-change and chosen voices (and the menu's) play once
-  // sound exists.
+  // The shown, hover-change and chosen sounds: the choice voices, or the
+  // first, third and fourth menu voices.
+  const std::string& shownVoice = menu ? t.choice.menuVoices[0] : t.choice.voices[0];
+  const std::string& hoverVoice = menu ? t.choice.menuVoices[2] : t.choice.voices[1];
+  const std::string& chosenVoice = menu ? t.choice.menuVoices[3] : t.choice.voices[2];
+  PlaySystemSound(e, shownVoice);
   e.wait.waitBroken = false;
   e.wait.skipMode = false;
   if (menu) {
@@ -320,6 +325,7 @@ int32_t ChoiceWait(Engine& e, const std::vector<std::string>& texts) {
     if (handled && in.lastMessage == MsgKind::kMouseMove) {
       const int32_t under = view.OptionAt(in.mouseX, in.mouseY);
       if (under != hovered) {
+        if (under >= 0) PlaySystemSound(e, hoverVoice);
         if (hovered >= 0) view.Draw(hovered, false);
         if (under >= 0) view.Draw(under, true);
         hovered = under;
@@ -337,6 +343,7 @@ int32_t ChoiceWait(Engine& e, const std::vector<std::string>& texts) {
     if (in.rightClick || KeyHeld(e, vk::kEscape)) {
       while (KeyHeld(e, vk::kEscape)) PumpMessageAndSleep(e);
       in.rightClick = false;
+      if (menu) PlaySystemSound(e, t.choice.menuVoices[1]);
       if (hovered >= 0) view.Draw(hovered, false);
       if (menu) return -1;
       e.wait.lastWaitKind = 2;
@@ -345,6 +352,7 @@ int32_t ChoiceWait(Engine& e, const std::vector<std::string>& texts) {
     }
     if (!menu) AdvanceAnimations(e);
   }
+  PlaySystemSound(e, chosenVoice);
   view.Draw(hovered, false);
   return hovered;
 }

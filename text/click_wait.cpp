@@ -16,6 +16,7 @@
 #include "interp/labels.h"
 #include "interp/readers.h"
 #include "persist/persist.h"
+#include "sound/effects.h"
 #include "text/lookback.h"
 
 namespace tavrel {
@@ -29,6 +30,8 @@ constexpr int32_t kPersistAfterMs = 1000;
 // Waits with nothing to do still look at the clock this often; the pump
 // wakes them earlier for any message.
 constexpr int32_t kIdleWakeMs = 250;
+// How often an auto-mode wait looks again whether the voice has finished.
+constexpr int32_t kVoicePollMs = 10;
 
 bool ResetRequested(const Engine& e) { return e.flags.menuResetRequest || e.flags.sysMenuResetRequest; }
 
@@ -213,7 +216,7 @@ std::optional<uint32_t> AutoWaitEnd(const Engine& e, uint32_t start) {
   const WaitState& w = e.wait;
   std::optional<uint32_t> end;
   if (w.autoMode) {
-    // Voices do not exist yet: the last voice has always finished.
+    // The click wait lets the voice finish first.
     int64_t ms = w.autoModeTime >= 0 ? int64_t{w.autoModeTime}
                                      : int64_t{e.text.charCount} * -int64_t{w.autoModeTime};
     end = start + static_cast<uint32_t>(std::clamp<int64_t>(ms, 0, 0x3FFFFFFF));
@@ -243,6 +246,7 @@ void ClickWait(Engine& e) {
   const bool withCursor = w.cursorShown != 0;
   const uint32_t start = e.clock().NowMs();
   bool persisted = false;
+  bool ended = false;  // by a click, Ctrl, skip mode or the time: the voice plays
   for (;;) {
     if (ResetRequested(e)) break;
     uint32_t now = e.clock().NowMs();
@@ -251,14 +255,22 @@ void ClickWait(Engine& e) {
       persisted = true;
     }
     std::optional<uint32_t> timedEnd = AutoWaitEnd(e, start);
-    if (timedEnd && ClockDiff(now, *timedEnd) >= 0) {
+    // In auto mode the wait also lasts until the voice has finished.
+    const bool voiceHolds = w.autoMode && !w.autoClick && timedEnd && IsVoicePlaying(e);
+    if (timedEnd && ClockDiff(now, *timedEnd) >= 0 && !voiceHolds) {
       cursor.Restore();
+      ended = true;
       break;
     }
 
     uint32_t wake = now + kIdleWakeMs;
     if (!persisted) Earliest(&wake, start + kPersistAfterMs + 1);
-    if (timedEnd) Earliest(&wake, *timedEnd);
+    if (voiceHolds) {
+      const uint32_t poll = now + kVoicePollMs;
+      Earliest(&wake, ClockDiff(*timedEnd, poll) > 0 ? *timedEnd : poll);
+    } else if (timedEnd) {
+      Earliest(&wake, *timedEnd);
+    }
     if (std::optional<uint32_t> step = cursor.NextStep()) Earliest(&wake, *step);
     std::optional<Message> handled = PumpUntil(e, wake);
 
@@ -266,6 +278,7 @@ void ClickWait(Engine& e) {
       if (in.leftClick || IsSkipKeyHeld(e) || w.skipMode) {
         in.leftClick = false;
         cursor.Restore();
+        ended = true;
         break;
       }
       if (withCursor && (in.rightClick || KeyHeld(e, vk::kEscape))) {
@@ -281,7 +294,7 @@ void ClickWait(Engine& e) {
     AdvanceAnimations(e);
     cursor.Animate();
   }
-  // Click and page voices are played here once voices exist.
+  if (ended && !w.skipMode && !IsSkipKeyHeld(e)) PlaySystemSound(e, w.cursorShown == 2 ? w.pageVoice : w.clickVoice);
   w.cursorShown = 0;
 }
 

@@ -11,6 +11,7 @@
 #include "graphics/image_loader.h"
 #include "platform/clock/clock.h"
 #include "platform/text_encoding.h"
+#include "sound/effects.h"
 #include "text/text_window.h"
 
 namespace tavrel {
@@ -376,7 +377,7 @@ class Viewer {
       if (page_ <= 1) return false;
       --page_;
     }
-    // The page-turn sound (lookbackvoice) plays here once sounds exist.
+    PlaySystemSound(e_, e_.lookback.voice);
     DrawPage();
     return true;
   }
@@ -475,8 +476,7 @@ class Viewer {
 
 int32_t LookbackView(Engine& e) {
   if (e.lookback.history.empty()) {
-    // The refusal sound (the fifth menu voice) plays here once choices
-    // have their voices.
+    PlaySystemSound(e, e.text.choice.menuVoices[4]);  // the refusal sound
     return 0;
   }
   LoadDefaultLookbackButtons(e);

@@ -12,9 +12,11 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "graphics/dib_image.h"
 #include "platform/system/folders.h"
+#include "tools/demo_art/demo_music.h"
 
 namespace {
 
@@ -145,6 +147,70 @@ DibSection WipeMask() {
   });
 }
 
+// Sounds: 22050 Hz mono 16-bit wave files.
+constexpr int kSoundRate = 22050;
+
+bool SaveWave(const std::vector<int16_t>& samples, const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  tavrel::MakeFolders(path.substr(0, slash));
+  std::string bytes = "RIFF";
+  auto u16 = [&bytes](uint32_t v) {
+    bytes.push_back(static_cast<char>(v & 0xFF));
+    bytes.push_back(static_cast<char>((v >> 8) & 0xFF));
+  };
+  auto u32 = [&u16](uint32_t v) {
+    u16(v & 0xFFFF);
+    u16(v >> 16);
+  };
+  const auto dataBytes = static_cast<uint32_t>(samples.size() * 2);
+  u32(36 + dataBytes);
+  bytes += "WAVEfmt ";
+  u32(16);
+  u16(1);  // PCM
+  u16(1);  // mono
+  u32(kSoundRate);
+  u32(kSoundRate * 2);
+  u16(2);
+  u16(16);
+  bytes += "data";
+  u32(dataBytes);
+  for (int16_t s : samples) u16(static_cast<uint16_t>(s));
+  FILE* f = std::fopen(path.c_str(), "wb");
+  bool ok = f && std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+  if (f) ok = std::fclose(f) == 0 && ok;
+  if (!ok) std::fprintf(stderr, "tavrel-demo-art: cannot write %s\n", path.c_str());
+  return ok;
+}
+
+// Adds a tone with a soft attack and an exponential decay.
+void AddTone(std::vector<int16_t>& out, double startS, double lengthS, double hz, double level) {
+  const auto first = static_cast<size_t>(startS * kSoundRate);
+  const auto count = static_cast<size_t>(lengthS * kSoundRate);
+  if (out.size() < first + count) out.resize(first + count, 0);
+  for (size_t i = 0; i < count; ++i) {
+    const double t = static_cast<double>(i) / kSoundRate;
+    const double envelope = std::min(1.0, t / 0.005) * std::exp(-4.0 * t / lengthS);
+    const double v = out[first + i] + level * 32767 * envelope * std::sin(2 * M_PI * hz * t);
+    out[first + i] = static_cast<int16_t>(std::clamp(v, -32767.0, 32767.0));
+  }
+}
+
+// The title menu's hover chime: two short bell tones.
+std::vector<int16_t> Chime() {
+  std::vector<int16_t> s;
+  AddTone(s, 0.0, 0.25, 1318.5, 0.25);
+  AddTone(s, 0.06, 0.3, 1760.0, 0.2);
+  return s;
+}
+
+// A stand-in for a spoken line: a rising and falling hum of syllables.
+std::vector<int16_t> Voice() {
+  std::vector<int16_t> s;
+  const double pitches[] = {330, 370, 349, 392, 440, 392, 349, 294};
+  for (int i = 0; i < 8; ++i) AddTone(s, i * 0.16, 0.2, pitches[i], 0.3);
+  return s;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -160,5 +226,12 @@ int main(int argc, char** argv) {
             Save(Star(), root + "/archive/effect/star.bmp") && Save(WipeMask(), root + "/loose/mask/wipe.bmp") &&
             Save(Cursor({255, 255, 255}), root + "/loose/cursor0.bmp") &&
             Save(Cursor({255, 220, 120}), root + "/loose/cursor1.bmp");
+  ok = ok && SaveWave(Chime(), root + "/loose/se/hover.wav") && SaveWave(Voice(), root + "/loose/voice/aoi001.wav");
+  // The title tune lies loose; the story's two-part music is in the
+  // archive, from which the engine extracts it when it plays.
+  ok = ok && tavrel::MakeFolders(root + "/loose/bgm") && tavrel::MakeFolders(root + "/archive/bgm") &&
+       demo_music::WriteTitleMidi(root + "/loose/bgm/title.mid") &&
+       demo_music::WriteStoryIntro(root + "/archive/bgm/intro.ogg") &&
+       demo_music::WriteStoryLoop(root + "/archive/bgm/loop.ogg");
   return ok ? 0 : 1;
 }

@@ -1,0 +1,78 @@
+#pragma once
+// The sound channel engine: 52 channels that each hold one whole decoded
+// sound (channel 0 the voice, 1-49 effects, 50 and 51 the intro and loop of
+// two-part music), their volumes as attenuations, the release of finished
+// one-shot channels by the maintenance tick, and the service pass that
+// ducks the music under the voice and hands two-part music over from its
+// intro to its loop.
+//
+// The functions without a "Locked" suffix are for the main thread. Channel
+// numbers are checked by the callers.
+#include <cstdint>
+#include <string>
+
+#include "platform/audio/audio.h"
+#include "sound/sound_state.h"
+
+namespace tavrel {
+
+struct Engine;
+
+// An attenuation (0 full ... 100 silent) in hundredths of a decibel: -25 per
+// step, and 100 is silence (-10000).
+int32_t AttenuationToCentibels(int32_t attenuation);
+// The linear gain of an attenuation; 0 for silence. Values outside the
+// device's range (-10000 to 0 hundredths of a decibel) give -1.
+double AttenuationToGain(int32_t attenuation);
+
+// Opens the device once; false when it cannot be opened.
+bool InitSoundDevice(Engine& e);
+// Loads a whole sound file (a path on disk) into the channel, releasing
+// what it held. Files ending in "ogg" are decoded by the mixer and last at
+// least one second; others are read as RIFF wave files. False when the
+// device, the file or its format fails; nothing is reported.
+bool LoadChannel(Engine& e, int channel, const std::string& path);
+// Starts the channel from its start, once or looping. Channel 0 takes the
+// voice volume, channels 1-49 the effect volume. A start the device refuses
+// ends the run with its error.
+void PlayChannel(Engine& e, int channel, bool loop);
+// Releases the channel at once.
+void StopChannel(Engine& e, int channel);
+// Sets the channel's attenuation; it applies to the loaded sound.
+void SetChannelVolume(Engine& e, int channel, int32_t attenuation);
+// True while a one-shot channel plays. A channel found finished is released.
+// Looping and idle channels are not "playing".
+bool IsChannelPlaying(Engine& e, int channel);
+// Stops the service, releases every channel and closes the device.
+void ShutdownSoundDevice(Engine& e);
+
+// The maintenance tick's work: one-shot channels 0-48 that have finished are
+// released.
+void ReleaseFinishedChannels(Engine& e);
+
+// Starts the service (once; a second call does nothing).
+void StartSoundService(Engine& e);
+// Wakes the real-time service thread from its idle sleep: a voice or an
+// intro has started.
+void WakeSoundService(Engine& e);
+// Stops the service thread and waits for it.
+void StopSoundService(Engine& e);
+// One pass of the service at clock value `now`: ducking, then the loop
+// music hand-over. In real time the service thread runs it every
+// millisecond.
+void ServicePass(Engine& e, uint32_t now);
+// Main thread, from the message pumps: in virtual time runs the pass when it
+// is due; reports a failure of the service thread; keeps the maintenance
+// tick in use while any channel is active.
+void RunDueSoundService(Engine& e);
+// In virtual time, when the service has work pending: true and *due set to
+// the clock value of its next pass. Waits wake for it.
+bool NextSoundServicePass(Engine& e, uint32_t* due);
+
+// Versions for callers that hold channelMutex (the music code's fades and
+// the service itself).
+void StopChannelLocked(Engine& e, int channel);
+void SetChannelVolumeLocked(Engine& e, int channel, int32_t attenuation);
+bool IsChannelPlayingLocked(Engine& e, int channel);
+
+}  // namespace tavrel

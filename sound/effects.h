@@ -1,0 +1,87 @@
+#pragma once
+// Sound effects and voices: the dwave family on the numbered sound
+// channels (channel 0 the voice), the "tavrwave" wave device that plays
+// one file at a time (the wave family and the v voices), the system sounds
+// of menus and waits, and the voice and effect volumes.
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/audio/audio.h"
+#include "sound/sound_press.h"
+
+namespace tavrel {
+
+struct Engine;
+
+// The system sounds of menus, waits and lookback play on this channel when
+// the channel engine is open.
+constexpr int kSystemSoundChannel = 10;
+// btntime2 lets a button wait run past its time limit while this channel
+// plays a one-shot sound.
+constexpr int kButtonVoiceChannel = 49;
+
+// The wave device ("tavrwave"): one file, opened whole, played once or
+// looping. It sounds on the wave line of the music lines and is timed on
+// the engine clock from the file's decoded length, so that waits and tests
+// see exactly when it stops.
+struct WaveDevice {
+  bool open = false;
+  AudioChunk sound;        // the decoded file while open
+  std::string path;        // the file that was opened
+  int32_t playState = 0;   // 0 once, 1 looping
+  uint32_t startMs = 0;    // when the current play began
+  bool halted = false;     // stopped by a click; the device stays open
+  bool holdingTick = false;  // a looping wave keeps the maintenance tick in use
+};
+
+struct SoundEffectState {
+  bool soundOn = true;         // the menu's Volume on/off: no wave or dwave starts while off
+  bool clickStopsWave = false; // set by a v voice: a left click stops the wave
+  bool waveLoop = false;       // the wave device's file repeats (kept for saves)
+  WaveDevice wave;
+  SoundPressState press;
+};
+
+// Lower-cases the ASCII letters of a Shift-JIS string, stepping over
+// double-byte characters whole.
+std::string LowerSjis(std::string_view text);
+
+// dwave / dwaveloop: stops the channel, then loads the named file into it
+// and plays it once or looping (unless the name is empty, sound is off, or
+// skip mode silences sounds).
+void PlayEffect(Engine& e, int channel, std::string_view name, bool loop);
+// dwaveload: as PlayEffect without the play.
+void LoadEffect(Engine& e, int channel, std::string_view name);
+
+// The wave device: stops what it plays, then (unless the name is empty,
+// sound is off, or skip mode silences sounds) opens the named file and
+// plays it once or looping.
+void PlayWave(Engine& e, std::string_view name, bool loop);
+// Stops and closes the wave device and clears the wave name.
+void StopWave(Engine& e);
+// Whether a once-played wave still sounds; a looping wave counts as not.
+bool IsWavePlaying(Engine& e);
+// The maintenance tick's work: a looping wave that has stopped is played
+// again from its start.
+void RunWaveLoop(Engine& e);
+// A left click: stops the wave when a v voice asked for it.
+void StopWaveOnClick(Engine& e);
+
+// Menus, waits and lookback: on the system-sound channel when the channel
+// engine is open, otherwise on the wave device. An empty name plays
+// nothing.
+void PlaySystemSound(Engine& e, std::string_view name, bool loop = false);
+
+// Whether a voice still speaks: a voice played as music, the wave device
+// or a one-shot sound on channel 0.
+bool IsVoicePlaying(Engine& e);
+
+// The voice statements: v + name plays voice\name.wav on the wave device
+// (a click then stops it), dv + name plays it on channel 0, mv + name plays
+// voice\name.mp3 as music at the voice volume. `name` is the whole lowered
+// statement name; false when it is no voice statement.
+bool PlayVoiceStatement(Engine& e, std::string_view name);
+
+}  // namespace tavrel

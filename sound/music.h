@@ -1,0 +1,131 @@
+#pragma once
+// Background music. Four paths play independently and may sound at once:
+//
+// - MIDI (`play`, `playonce` with a file name): the mixer's one music
+//   stream (SDL2_mixer renders it through FluidSynth), restarted by the
+//   maintenance tick while it loops;
+// - CD tracks (`play "*N"`): sound/cd_audio.h;
+// - the media player (`bgm`, `bgmonce`, `bgmsave` and the mp3 names): the
+//   file is decoded whole and played on the player's music line
+//   (platform/audio/music_lines.h); a MIDI file given to the player goes
+//   through the music stream instead, which it then shares with the MIDI
+//   path;
+// - two-part music (`loopbgm`): an intro on sound channel 50, then its loop
+//   on channel 51, handed over by the sound service.
+//
+// The player and two-part music follow the music volume and fade in and
+// out; MIDI plays at the device's own level, as the original's MIDI device
+// did.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <string>
+
+#include "platform/audio/audio.h"
+#include "platform/audio/music_lines.h"
+#include "sound/cd_audio.h"
+#include "sound/sound_files.h"
+
+namespace tavrel {
+
+struct Engine;
+
+// What a save remembers of the music, and what a load plays again.
+struct MusicMemory {
+  int32_t cdTrack = -1;
+  bool cdLoop = false;
+  std::string midiName;
+  bool midiLoop = false;
+  std::string playerName;  // only when the player's music is to be remembered
+  bool playerLoop = false;
+  std::string introName, loopName;  // two-part music; "" = none
+};
+
+struct MusicState {
+  // MIDI. The name itself is AppWindow::midiName.
+  std::unique_ptr<AudioMusic> midi;
+  SoundFile midiFile;
+  bool midiLoop = false;
+  // The music's length from its own tempo map (-1 unknown) and when it was
+  // started: the engine clock decides when it ends wherever the device
+  // cannot (headless, virtual time).
+  int32_t midiLengthMs = -1;
+  uint32_t midiStart = 0;
+
+  // The player. The name is AppWindow::musicName.
+  bool playerActive = false;
+  bool playerLoop = false;
+  bool rememberPlayer = false;  // bgm, bgmsave, loopbgm: a load plays it again
+  std::atomic<bool> voiceAsMusic{false};  // a voice plays through the player (the service reads it)
+  SoundFile playerFile;
+  AudioChunk playerChunk;                  // decoded music on the player line
+  std::unique_ptr<AudioMusic> playerMidi;  // or a MIDI file on the music stream
+  int32_t playerMidiLengthMs = -1;
+  uint32_t playerStart = 0;
+  bool playerNative = false;  // loops by itself (no fade-in to repeat)
+
+  int32_t fadeOutMs = 0;  // bgmfadeout
+  int32_t fadeInMs = 0;   // bgmfadein
+  bool noMusicSlider = false;  // delbgmvol: the volume dialog has no music slider
+
+  // Two-part music.
+  std::string introName, loopName;
+  SoundFile introFile, loopFile;
+
+  CdState cd;
+
+  // The music lines, made when first needed. The sound service changes the
+  // player's gain while ducking: `gainMutex` guards making the lines, and
+  // `playerOnStream` tells that thread where the player's music plays.
+  std::unique_ptr<MusicLines> lines;
+  std::mutex gainMutex;
+  std::atomic<bool> playerOnStream{false};
+  bool holdingTick = false;           // music holds a use of the maintenance tick
+  bool inTick = false;                // the tick's looping checks run (a fade in them pumps)
+};
+
+// The music lines of this engine's platform.
+MusicLines& Lines(Engine& e);
+
+// The length of a standard MIDI file in milliseconds, from its tempo map
+// and the last event of its tracks; -1 when it is not one.
+int32_t MidiLengthMs(std::span<const uint8_t> file);
+
+// MIDI: plays the named file looping or once; "" only stops.
+void PlayMidi(Engine& e, const std::string& name, bool loop);
+void StopMidi(Engine& e);
+bool IsMidiPlaying(Engine& e);
+
+// The player: stops its music (with the fade-out time) and plays the named
+// file looping or once; "" only stops.
+void PlayWithPlayer(Engine& e, const std::string& name, bool loop);
+// Stops the player's music, with the fade-out unless it is a voice.
+void StopPlayerMusic(Engine& e);
+bool IsPlayerPlaying(Engine& e);
+// The player's volume as an attenuation (either thread).
+void SetPlayerVolume(Engine& e, int32_t attenuation);
+
+// Two-part music: stops what played (with the fade-out time) and starts
+// `intro`, then `loop` for ever; an empty intro only stops.
+void PlayLoopMusic(Engine& e, const std::string& intro, const std::string& loop);
+void StopLoopMusic(Engine& e);
+
+// Stops every path without fades (the CD keeps its own fade-out rule);
+// with `all` also the wave and every looping sound channel.
+void StopAllSound(Engine& e, bool all);
+
+// The remembered music, and playing it again after a load.
+MusicMemory RememberMusic(const Engine& e);
+void RestoreMusic(Engine& e, const MusicMemory& m);
+
+// The maintenance tick: looping MIDI and player music are restarted, and a
+// looping CD track.
+void RunMusicTick(Engine& e);
+
+// Reset and shutdown: every path stops at once, without fades (the fade
+// times are kept); with `all` also the wave and every looping channel.
+void ResetMusic(Engine& e, bool all);
+
+}  // namespace tavrel

@@ -1,0 +1,77 @@
+#include "sound/wave_reader.h"
+
+#include <algorithm>
+
+namespace tavrel {
+namespace {
+
+class ByteScanner {
+ public:
+  explicit ByteScanner(std::span<const uint8_t> bytes) : bytes_(bytes) {}
+
+  // Moves past the next occurrence of the four-byte identifier. A byte that
+  // breaks a partial match starts over the search after it: it is not itself
+  // taken as a possible first byte (so "ffmt " is not found in "ffmt ").
+  bool SkipPast(const char (&id)[5]) {
+    size_t matched = 0;
+    while (at_ < bytes_.size()) {
+      const uint8_t b = bytes_[at_++];
+      if (b == static_cast<uint8_t>(id[matched])) {
+        if (++matched == 4) return true;
+      } else {
+        matched = 0;
+      }
+    }
+    return false;
+  }
+
+  bool ReadU32(uint32_t* v) {
+    if (bytes_.size() - at_ < 4) return false;
+    *v = static_cast<uint32_t>(bytes_[at_]) | static_cast<uint32_t>(bytes_[at_ + 1]) << 8 |
+         static_cast<uint32_t>(bytes_[at_ + 2]) << 16 | static_cast<uint32_t>(bytes_[at_ + 3]) << 24;
+    at_ += 4;
+    return true;
+  }
+
+  // Up to n bytes from here (fewer at the end of the file), consumed.
+  std::span<const uint8_t> Take(uint32_t n) {
+    const size_t count = std::min<size_t>(n, bytes_.size() - at_);
+    std::span<const uint8_t> s = bytes_.subspan(at_, count);
+    at_ += count;
+    return s;
+  }
+
+ private:
+  std::span<const uint8_t> bytes_;
+  size_t at_ = 0;
+};
+
+uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+uint32_t U32(const uint8_t* p) { return static_cast<uint32_t>(U16(p)) | static_cast<uint32_t>(U16(p + 2)) << 16; }
+
+}  // namespace
+
+bool ReadWaveFile(std::span<const uint8_t> file, WaveFile* out) {
+  *out = WaveFile{};
+  ByteScanner in(file);
+  uint32_t formatSize = 0;
+  if (!in.SkipPast("fmt ") || !in.ReadU32(&formatSize)) return false;
+  std::span<const uint8_t> format = in.Take(formatSize);
+  out->formatBytes = static_cast<uint32_t>(std::min(format.size(), kWaveFormatArea));
+  std::copy_n(format.begin(), out->formatBytes, out->format.begin());
+  uint32_t dataSize = 0;
+  if (!in.SkipPast("data") || !in.ReadU32(&dataSize)) return false;
+  out->declaredDataSize = dataSize;
+  out->data = in.Take(dataSize);
+
+  const uint8_t* f = out->format.data();
+  out->formatTag = U16(f);
+  out->channels = U16(f + 2);
+  out->sampleRate = U32(f + 4);
+  out->bytesPerSecond = U32(f + 8);
+  out->blockAlign = U16(f + 12);
+  out->bitsPerSample = U16(f + 14);
+  return out->channels != 0 && out->sampleRate != 0 && out->blockAlign != 0;
+}
+
+}  // namespace tavrel

@@ -1,0 +1,529 @@
+// The sound channel engine: the wave reader, loading, one-shot release by
+// the maintenance tick, looping, ducking of the music under the voice, the
+// two-part music hand-over, and the real device through SDL's disk driver.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <span>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/engine.h"
+#include "app/message_pump.h"
+#include "debug/show_error.h"
+#include "platform/files/file_io.h"
+#include "sound/channels.h"
+#include "sound/music_volume.h"
+#include "sound/wave_reader.h"
+#include "tests/game_runner.h"
+
+namespace tavrel {
+namespace {
+
+void PutU16(std::string& s, uint32_t v) {
+  s.push_back(static_cast<char>(v & 0xFF));
+  s.push_back(static_cast<char>((v >> 8) & 0xFF));
+}
+void PutU32(std::string& s, uint32_t v) {
+  PutU16(s, v & 0xFFFF);
+  PutU16(s, v >> 16);
+}
+
+// A format chunk's body: tag, channels, rate, bytes per second, block, bits.
+std::string FormatBody(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits, uint16_t block) {
+  std::string f;
+  PutU16(f, tag);
+  PutU16(f, channels);
+  PutU32(f, rate);
+  PutU32(f, rate * block);
+  PutU16(f, block);
+  PutU16(f, bits);
+  return f;
+}
+
+std::string Chunk(const std::string& id, const std::string& body, uint32_t declaredSize) {
+  std::string c = id;
+  PutU32(c, declaredSize);
+  return c + body;
+}
+std::string Chunk(const std::string& id, const std::string& body) {
+  return Chunk(id, body, static_cast<uint32_t>(body.size()));
+}
+
+std::string Riff(const std::string& chunks) {
+  std::string s = "RIFF";
+  PutU32(s, static_cast<uint32_t>(4 + chunks.size()));
+  return s + "WAVE" + chunks;
+}
+
+// A sine tone as 16-bit PCM samples, `channels` interleaved.
+std::string ToneSamples(uint32_t rate, uint16_t channels, uint32_t ms, double hz, double amplitude) {
+  std::string s;
+  const uint32_t frames = rate * ms / 1000;
+  for (uint32_t i = 0; i < frames; ++i) {
+    const auto v = static_cast<int16_t>(std::lround(amplitude * std::sin(2 * M_PI * hz * i / rate)));
+    for (uint16_t c = 0; c < channels; ++c) PutU16(s, static_cast<uint16_t>(v));
+  }
+  return s;
+}
+
+std::string PcmWave(uint32_t rate, uint16_t channels, uint32_t ms) {
+  return Riff(Chunk("fmt ", FormatBody(1, channels, rate, 16, static_cast<uint16_t>(2 * channels))) +
+              Chunk("data", ToneSamples(rate, channels, ms, 440, 8000)));
+}
+
+// Mono IMA ADPCM, 256-byte blocks of 505 samples each.
+std::string ImaAdpcmWave(uint32_t rate, int blocks) {
+  std::string format = FormatBody(0x11, 1, rate, 4, 256);
+  PutU16(format, 2);    // extra bytes
+  PutU16(format, 505);  // samples per block
+  std::string data;
+  for (int b = 0; b < blocks; ++b) {
+    std::string block(256, '\x37');
+    block[0] = block[1] = block[2] = block[3] = 0;  // first sample 0, step index 0
+    data += block;
+  }
+  return Riff(Chunk("fmt ", format) + Chunk("data", data));
+}
+
+std::span<const uint8_t> Bytes(const std::string& s) {
+  return {reinterpret_cast<const uint8_t*>(s.data()), s.size()};
+}
+
+TEST(SoundWaveReader, FindsChunksAndRefusesWhatCannotBeASound) {
+  const std::string pcmFormat = FormatBody(1, 2, 22050, 16, 4);
+  const std::string eightBytes = "\1\2\3\4\5\6\7\x08";
+  std::string longFormat = pcmFormat + std::string(200 - pcmFormat.size(), '\x55');
+  struct Case {
+    const char* what;
+    std::string file;
+    bool ok;
+    uint16_t channels;
+    size_t dataBytes;
+    uint32_t formatBytes;
+  };
+  const Case cases[] = {
+      {"plain PCM", Riff(Chunk("fmt ", pcmFormat) + Chunk("data", eightBytes)), true, 2, 8, 16},
+      {"chunks before the format", Riff(Chunk("LIST", "abcd") + Chunk("fmt ", pcmFormat) + Chunk("data", eightBytes)),
+       true, 2, 8, 16},
+      {"format chunk longer than the area", Riff(Chunk("fmt ", longFormat) + Chunk("data", eightBytes)), true, 2, 8,
+       146},
+      {"data size beyond the file", Riff(Chunk("fmt ", pcmFormat) + Chunk("data", eightBytes, 0x7FFFFFF0)), true, 2, 8,
+       16},
+      {"a broken partial identifier is not a new start",
+       Riff("ffmt " + std::string("\x10\0\0\0", 4) + FormatBody(1, 7, 22050, 16, 14) +
+            Chunk("fmt ", FormatBody(1, 1, 22050, 16, 2)) + "ddata" + Chunk("data", eightBytes)),
+       true, 1, 8, 16},
+      {"no data chunk", Riff(Chunk("fmt ", pcmFormat)), false, 0, 0, 0},
+      {"no format chunk", Riff(Chunk("data", eightBytes)), false, 0, 0, 0},
+      {"file ends in the data size", Riff(Chunk("fmt ", pcmFormat) + "data\1\0"), false, 0, 0, 0},
+      {"format size beyond the file", Riff(Chunk("fmt ", pcmFormat, 0xFFFFFFFF) + Chunk("data", eightBytes)), false, 0,
+       0, 0},
+      {"zero channels", Riff(Chunk("fmt ", FormatBody(1, 0, 22050, 16, 4)) + Chunk("data", eightBytes)), false, 0, 0,
+       0},
+      {"zero rate", Riff(Chunk("fmt ", FormatBody(1, 2, 0, 16, 4)) + Chunk("data", eightBytes)), false, 0, 0, 0},
+      {"empty file", "", false, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    WaveFile w;
+    EXPECT_EQ(ReadWaveFile(Bytes(c.file), &w), c.ok) << c.what;
+    if (!c.ok) continue;
+    EXPECT_EQ(w.channels, c.channels) << c.what;
+    EXPECT_EQ(w.data.size(), c.dataBytes) << c.what;
+    EXPECT_EQ(w.formatBytes, c.formatBytes) << c.what;
+    EXPECT_EQ(w.formatTag, kWaveFormatPcm) << c.what;
+  }
+}
+
+TEST(SoundChannelEngine, AttenuationBecomesGain) {
+  struct Case {
+    int32_t attenuation;
+    int32_t centibels;
+    double gain;
+  };
+  const Case cases[] = {
+      {0, 0, 1.0},          {40, -1000, 0.316228}, {80, -2000, 0.1},     {99, -2475, 0.057876},
+      {100, -10000, 0.0},   {101, -2525, 0.054639}, {400, -10000, 0.0},  {-1, 25, -1},
+      {401, -10025, -1},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(AttenuationToCentibels(c.attenuation), c.centibels) << c.attenuation;
+    EXPECT_NEAR(AttenuationToGain(c.attenuation), c.gain, 1e-5) << c.attenuation;
+  }
+}
+
+// An engine on the headless platform in virtual time, with the maintenance
+// tick and the sound service running as in a game.
+class SoundEngineTest : public ::testing::Test {
+ protected:
+  SoundEngineTest() : e(EngineOptions{}, MakeHeadlessPlatform(true)) {
+    StartMaintenanceTimer(e);
+    StartSoundService(e);
+  }
+
+  std::string WriteFile(const std::string& name, const std::string& bytes) {
+    game.Write(name, bytes);
+    return game.Path(name);
+  }
+  uint32_t Now() { return e.clock().NowMs(); }
+  void PumpUntil(uint32_t t) {
+    while (ClockDiff(t, Now()) > 0) PumpMessageAndSleep(e);
+  }
+  const SoundChannel& Ch(int n) { return e.sound.channels[static_cast<size_t>(n)]; }
+
+  test::TestGame game;
+  Engine e;
+};
+
+TEST_F(SoundEngineTest, LoadsPcmAndAdpcmWithTheirRealLengths) {
+  ASSERT_TRUE(LoadChannel(e, 1, WriteFile("a.wav", PcmWave(22050, 1, 250))));
+  EXPECT_TRUE(Ch(1).allocated);
+  EXPECT_NEAR(Ch(1).chunk.Frames(), 44100 / 4, 64);
+  // 4 blocks of 505 samples at 22050 Hz: 2020 samples, 91.6 ms.
+  ASSERT_TRUE(LoadChannel(e, 2, WriteFile("b.wav", ImaAdpcmWave(22050, 4))));
+  EXPECT_NEAR(Ch(2).chunk.Frames(), 4040, 64);
+  bool someNonZero = false;
+  for (int16_t v : Ch(2).chunk.samples) someNonZero = someNonZero || v != 0;
+  EXPECT_TRUE(someNonZero);
+
+  EXPECT_FALSE(LoadChannel(e, 3, game.Path("missing.wav")));
+  EXPECT_FALSE(LoadChannel(e, 3, WriteFile("bad.wav", "RIFF....WAVEfmt ")));
+  // Unknown compression is refused, not played as noise.
+  EXPECT_FALSE(LoadChannel(e, 3, WriteFile("odd.wav", Riff(Chunk("fmt ", FormatBody(0x7777, 1, 22050, 4, 256)) +
+                                                           Chunk("data", std::string(512, 'x'))))));
+  EXPECT_FALSE(Ch(3).allocated);
+}
+
+TEST_F(SoundEngineTest, OneShotIsReleasedWithinATickOfItsEnd) {
+  ASSERT_TRUE(LoadChannel(e, 5, WriteFile("a.wav", PcmWave(44100, 2, 100))));
+  const uint32_t start = Now();
+  PlayChannel(e, 5, false);
+  EXPECT_TRUE(Ch(5).active);
+  EXPECT_EQ(e.pump.tickUsers, 1);
+  PumpUntil(start + 95);
+  EXPECT_TRUE(IsChannelPlaying(e, 5));
+  // Nobody asks about the channel: the maintenance tick finds it finished.
+  while (Ch(5).active && ClockDiff(Now(), start + 200) < 0) PumpMessageAndSleep(e);
+  EXPECT_FALSE(Ch(5).active);
+  EXPECT_FALSE(Ch(5).allocated);
+  EXPECT_GE(ClockDiff(Now(), start + 100), 0);
+  EXPECT_LE(ClockDiff(Now(), start + 100), static_cast<int32_t>(kMaintenanceTickMs));
+  EXPECT_EQ(e.pump.tickUsers, 0);
+  EXPECT_FALSE(IsChannelPlaying(e, 5));
+}
+
+// A half-second OGG tone (mono, 8000 Hz), made with libvorbisenc.
+std::string HalfSecondOgg() {
+  return (std::filesystem::path(__FILE__).parent_path() / "sound_data" / "tone_half_second.ogg").string();
+}
+
+TEST_F(SoundEngineTest, ShortOggKeepsItsChannelForOneSecond) {
+  ASSERT_TRUE(LoadChannel(e, 6, HalfSecondOgg()));
+  EXPECT_EQ(Ch(6).chunk.Frames(), 44100u);
+  bool sound = false;
+  for (size_t i = 0; i < 44100 / 2; ++i) sound = sound || Ch(6).chunk.samples[i] != 0;
+  EXPECT_TRUE(sound);
+  const uint32_t start = Now();
+  PlayChannel(e, 6, false);
+  PumpUntil(start + 900);
+  EXPECT_TRUE(IsChannelPlaying(e, 6));
+  while (Ch(6).active && ClockDiff(Now(), start + 1100) < 0) PumpMessageAndSleep(e);
+  EXPECT_FALSE(Ch(6).active);
+  EXPECT_GE(ClockDiff(Now(), start), 1000);
+  // Only the name's last three letters, in lower case, choose the decoder.
+  std::string ogg;
+  ASSERT_TRUE(ReadWholeFile(HalfSecondOgg(), &ogg));
+  EXPECT_FALSE(LoadChannel(e, 6, WriteFile("TONE.OGG", ogg)));
+}
+
+TEST(SoundHeadlessMusic, MusicPlaysItsLengthTimesOnTheClock) {
+  std::unique_ptr<Clock> clock = MakeVirtualClock(1000);
+  std::unique_ptr<AudioDriver> audio = MakeHeadlessAudio(*clock);
+  std::unique_ptr<AudioMusic> music = audio->LoadMusic(HalfSecondOgg());
+  ASSERT_TRUE(music);
+  EXPECT_NEAR(music->DurationMs(), 500, 5);
+  const int32_t length = music->DurationMs();
+  ASSERT_TRUE(audio->PlayMusic(*music, 2));
+  clock->SleepMs(static_cast<uint32_t>(2 * length - 1));
+  EXPECT_TRUE(audio->IsMusicPlaying());
+  clock->SleepMs(1);
+  EXPECT_FALSE(audio->IsMusicPlaying());
+  ASSERT_TRUE(audio->PlayMusic(*music, 0));  // looping
+  clock->SleepMs(60000);
+  EXPECT_TRUE(audio->IsMusicPlaying());
+  audio->StopMusic();
+  EXPECT_FALSE(audio->IsMusicPlaying());
+  EXPECT_FALSE(audio->LoadMusic("/nonexistent/x.ogg"));
+}
+
+TEST_F(SoundEngineTest, LoopingChannelStaysUntilStopped) {
+  ASSERT_TRUE(LoadChannel(e, 7, WriteFile("a.wav", PcmWave(44100, 2, 50))));
+  PlayChannel(e, 7, true);
+  PumpUntil(Now() + 500);
+  EXPECT_TRUE(Ch(7).active);
+  EXPECT_TRUE(Ch(7).allocated);
+  EXPECT_FALSE(IsChannelPlaying(e, 7));  // a loop never counts as playing
+  EXPECT_TRUE(Ch(7).active);
+  StopChannel(e, 7);
+  EXPECT_FALSE(Ch(7).active);
+  EXPECT_FALSE(Ch(7).allocated);
+  EXPECT_EQ(e.pump.tickUsers, 0);
+}
+
+TEST_F(SoundEngineTest, SecondLoadReleasesTheFirstSound) {
+  ASSERT_TRUE(LoadChannel(e, 3, WriteFile("long.wav", PcmWave(44100, 2, 1000))));
+  PlayChannel(e, 3, true);
+  ASSERT_TRUE(LoadChannel(e, 3, WriteFile("short.wav", PcmWave(44100, 2, 100))));
+  EXPECT_FALSE(Ch(3).active);
+  EXPECT_EQ(Ch(3).chunk.Frames(), 4410u);
+  EXPECT_EQ(e.pump.tickUsers, 0);
+  // A failed load still released the old sound.
+  EXPECT_FALSE(LoadChannel(e, 3, game.Path("missing.wav")));
+  EXPECT_FALSE(Ch(3).allocated);
+}
+
+TEST_F(SoundEngineTest, PlayAppliesVoiceAndEffectVolumes) {
+  e.sound.voiceAttenuation = 30;
+  e.sound.effectAttenuation = 60;
+  const std::string file = WriteFile("a.wav", PcmWave(44100, 1, 50));
+  for (int ch : {0, 1, 49, 50}) ASSERT_TRUE(LoadChannel(e, ch, file));
+  SetChannelVolume(e, 1, 5);
+  SetChannelVolume(e, 50, 5);
+  for (int ch : {0, 1, 49, 50}) PlayChannel(e, ch, false);
+  EXPECT_EQ(Ch(0).volume, 30);
+  EXPECT_EQ(Ch(1).volume, 60);
+  EXPECT_EQ(Ch(49).volume, 60);
+  EXPECT_EQ(Ch(50).volume, 5);  // the music channels keep what the caller set
+}
+
+TEST_F(SoundEngineTest, VoiceDucksTheMusicInStepsOfTwoAndItComesBack) {
+  e.sound.bgmDownMode = true;
+  e.sound.baseMusicAttenuation = 20;  // music volume 80
+  SetMusicVolume(e, 20);
+  ASSERT_TRUE(LoadChannel(e, 0, WriteFile("voice.wav", PcmWave(44100, 1, 600))));
+  PlayChannel(e, 0, false);
+  std::vector<int32_t> levels;
+  std::vector<uint32_t> times;
+  int32_t last = e.sound.musicAttenuation;
+  const uint32_t start = Now();
+  while (ClockDiff(Now(), start + 1500) < 0) {
+    PumpMessageAndSleep(e);
+    if (e.sound.musicAttenuation != last) {
+      last = e.sound.musicAttenuation;
+      levels.push_back(last);
+      times.push_back(Now());
+    }
+  }
+  std::vector<int32_t> expected;
+  for (int32_t a = 22; a <= 60; a += 2) expected.push_back(a);  // 80 down to 40
+  for (int32_t a = 58; a >= 20; a -= 2) expected.push_back(a);  // and back to 80
+  EXPECT_EQ(levels, expected);
+  for (size_t i = 1; i < times.size(); ++i) EXPECT_GT(ClockDiff(times[i], times[i - 1]), 8) << i;
+  // The way back starts once the voice has ended.
+  ASSERT_EQ(times.size(), expected.size());
+  EXPECT_LT(ClockDiff(times[19], start), 600);
+  EXPECT_GE(ClockDiff(times[20], start), 600);
+  EXPECT_EQ(Ch(50).volume, 20);
+  EXPECT_EQ(Ch(51).volume, 20);
+
+  // With the mode off a voice leaves the music alone.
+  e.sound.bgmDownMode = false;
+  ASSERT_TRUE(LoadChannel(e, 0, WriteFile("voice.wav", PcmWave(44100, 1, 100))));
+  PlayChannel(e, 0, false);
+  PumpUntil(Now() + 200);
+  EXPECT_EQ(e.sound.musicAttenuation, 20);
+}
+
+TEST_F(SoundEngineTest, LoopMusicHandsOverAtTheIntrosEnd) {
+  ASSERT_TRUE(LoadChannel(e, kLoopIntroChannel, WriteFile("intro.wav", PcmWave(44100, 2, 300))));
+  ASSERT_TRUE(LoadChannel(e, kLoopMusicChannel, WriteFile("loop.wav", PcmWave(44100, 2, 100))));
+  const uint32_t start = Now();
+  {
+    std::lock_guard lock(e.sound.soundLock);
+    PlayChannel(e, kLoopIntroChannel, false);
+    e.sound.loopMusicState = kLoopMusicIntro;
+  }
+  PumpUntil(start + 299);
+  EXPECT_EQ(e.sound.loopMusicState, kLoopMusicIntro);
+  EXPECT_FALSE(Ch(kLoopMusicChannel).active);
+  while (e.sound.loopMusicState == kLoopMusicIntro && ClockDiff(Now(), start + 400) < 0) PumpMessageAndSleep(e);
+  EXPECT_EQ(e.sound.loopMusicState, kLoopMusicLoop);
+  EXPECT_EQ(ClockDiff(Now(), start), 300);  // the very millisecond the intro ends
+  EXPECT_FALSE(Ch(kLoopIntroChannel).allocated);
+  EXPECT_TRUE(Ch(kLoopMusicChannel).active);
+  EXPECT_TRUE(Ch(kLoopMusicChannel).loop);
+  PumpUntil(Now() + 1000);
+  EXPECT_TRUE(Ch(kLoopMusicChannel).active);
+}
+
+TEST_F(SoundEngineTest, RefusedStartIsReportedWithTheDeviceError) {
+  ASSERT_TRUE(LoadChannel(e, 4, WriteFile("a.wav", PcmWave(44100, 2, 50))));
+  e.platform.audio->Close();  // the device went away under the channel
+  try {
+    PlayChannel(e, 4, false);
+    FAIL() << "no error";
+  } catch (const FatalError& f) {
+    EXPECT_EQ(f.caption, "DSERR_INVALIDCALL ");
+    EXPECT_EQ(f.text.substr(0, f.caption.size()), "DSERR_INVALIDCALL ");
+  }
+}
+
+TEST_F(SoundEngineTest, ShutdownReleasesEverythingAndStopsTheService) {
+  ASSERT_TRUE(LoadChannel(e, 2, WriteFile("a.wav", PcmWave(44100, 2, 50))));
+  PlayChannel(e, 2, true);
+  ShutdownSoundDevice(e);
+  EXPECT_FALSE(e.sound.initialised);
+  EXPECT_FALSE(Ch(2).active);
+  EXPECT_FALSE(e.sound.serviceStarted);
+  EXPECT_EQ(e.pump.tickUsers, 0);
+  EXPECT_FALSE(IsChannelPlaying(e, 2));
+}
+
+// Real time: one service thread, started once, doing the hand-over and the
+// ducking while the main thread works the channels (a ThreadSanitizer build
+// checks this test for races).
+TEST(SoundServiceThread, OneThreadHandsOverAndDucksInRealTime) {
+  test::TestGame game;
+  Engine e(EngineOptions{}, MakeHeadlessPlatform(false));
+  StartSoundService(e);
+  const std::thread::id first = e.sound.serviceThread.get_id();
+  StartSoundService(e);  // a new game: still the same one thread
+  EXPECT_EQ(e.sound.serviceThread.get_id(), first);
+
+  game.Write("intro.wav", PcmWave(22050, 1, 60));
+  game.Write("loop.wav", PcmWave(22050, 1, 60));
+  game.Write("voice.wav", PcmWave(22050, 1, 150));
+  e.sound.bgmDownMode = true;
+  e.sound.baseMusicAttenuation = 0;
+  {
+    std::lock_guard lock(e.sound.soundLock);
+    ASSERT_TRUE(LoadChannel(e, kLoopIntroChannel, game.Path("intro.wav")));
+    ASSERT_TRUE(LoadChannel(e, kLoopMusicChannel, game.Path("loop.wav")));
+    PlayChannel(e, kLoopIntroChannel, false);
+    e.sound.loopMusicState = kLoopMusicIntro;
+  }
+  ASSERT_TRUE(LoadChannel(e, kVoiceChannel, game.Path("voice.wav")));
+  PlayChannel(e, kVoiceChannel, false);
+  int32_t deepest = 0;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  while (std::chrono::steady_clock::now() < until) {
+    // The main thread works the same channels meanwhile.
+    IsChannelPlaying(e, kVoiceChannel);
+    SetChannelVolume(e, kLoopMusicChannel, e.sound.musicAttenuation);
+    deepest = std::max(deepest, e.sound.musicAttenuation.load());
+    if (e.sound.loopMusicState == kLoopMusicLoop && deepest > 0 && e.sound.musicAttenuation == 0) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_EQ(e.sound.loopMusicState, kLoopMusicLoop);
+  EXPECT_GT(deepest, 0);
+  EXPECT_LE(deepest, 50);
+  EXPECT_EQ(e.sound.musicAttenuation, 0);
+  ShutdownSoundDevice(e);
+  EXPECT_FALSE(e.sound.serviceThread.joinable());
+}
+
+// The real device through SDL's disk driver: the mixed stream goes to a file,
+// in which a tone played at full volume and at volume 60 (attenuation 40,
+// -10 dB) must differ by the gain of that attenuation.
+TEST(SoundSdlDevice, DiskDriverRecordsTheToneAtItsVolume) {
+  test::TestGame game;
+  const std::string out = game.Path("mix.raw");
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+  std::unique_ptr<Clock> clock = MakeRealClock();
+  std::unique_ptr<AudioDriver> audio = MakeSdlAudio(*clock);
+  std::string error;
+  const bool opened = audio->Open(&error);
+  unsetenv("SDL_AUDIODRIVER");
+  unsetenv("SDL_DISKAUDIOFILE");
+  ASSERT_TRUE(opened) << error;
+
+  const std::string wave = PcmWave(44100, 2, 150);
+  WaveFile w;
+  ASSERT_TRUE(ReadWaveFile(Bytes(wave), &w));
+  AudioChunk tone;
+  ASSERT_TRUE(audio->DecodeWave(std::span(w.format.data(), w.formatBytes), w.data, &tone));
+  const double quiet = AttenuationToGain(40);
+  for (double gain : {1.0, quiet}) {
+    ASSERT_TRUE(audio->SetGain(1, gain));
+    ASSERT_EQ(audio->Play(1, tone, false), PlayResult::kOk);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!audio->HasFinished(1) && std::chrono::steady_clock::now() < until) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(audio->HasFinished(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(120));  // silence between the two
+  }
+  audio->Close();
+
+  std::ifstream in(out, std::ios::binary);
+  std::vector<int16_t> mixed;
+  int16_t v;
+  while (in.read(reinterpret_cast<char*>(&v), sizeof v)) mixed.push_back(v);
+  // The peaks of the loud stretches, split where 20 ms of silence lie.
+  std::vector<int> peaks;
+  int peak = 0;
+  size_t silent = 0;
+  for (int16_t s : mixed) {
+    const int a = std::abs(static_cast<int>(s));
+    if (a > 50) {
+      if (peak == 0 || silent > 1764) peaks.push_back(0);
+      peak = std::max(peak, a);
+      peaks.back() = std::max(peaks.back(), a);
+      silent = 0;
+    } else {
+      ++silent;
+    }
+  }
+  ASSERT_EQ(peaks.size(), 2u) << "samples " << mixed.size();
+  EXPECT_NEAR(peaks[0], 8000, 200);
+  EXPECT_NEAR(static_cast<double>(peaks[1]) / peaks[0], quiet, 0.01);
+}
+
+}  // namespace
+}  // namespace tavrel
+
+namespace tavrel {
+namespace {
+
+// Music through the real mixer: it is heard in the recorded stream, plays
+// for its length and then reports that it has stopped.
+TEST(SoundSdlDevice, DiskDriverPlaysMusicToItsEnd) {
+  test::TestGame game;
+  const std::string out = game.Path("music.raw");
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+  std::unique_ptr<Clock> clock = MakeRealClock();
+  std::unique_ptr<AudioDriver> audio = MakeSdlAudio(*clock);
+  std::string error;
+  const bool opened = audio->Open(&error);
+  unsetenv("SDL_AUDIODRIVER");
+  unsetenv("SDL_DISKAUDIOFILE");
+  ASSERT_TRUE(opened) << error;
+  std::unique_ptr<AudioMusic> music = audio->LoadMusic(HalfSecondOgg());
+  ASSERT_TRUE(music);
+  EXPECT_NEAR(music->DurationMs(), 500, 5);
+  audio->SetMusicGain(1.0);
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(audio->PlayMusic(*music, 1));
+  EXPECT_TRUE(audio->IsMusicPlaying());
+  while (audio->IsMusicPlaying() && std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_FALSE(audio->IsMusicPlaying());
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(400));
+  audio->Close();
+  std::ifstream in(out, std::ios::binary);
+  int peak = 0;
+  int16_t v;
+  while (in.read(reinterpret_cast<char*>(&v), sizeof v)) peak = std::max(peak, std::abs(static_cast<int>(v)));
+  EXPECT_GT(peak, 3000);  // the tone was encoded at 0.3 of full scale
+}
+
+}  // namespace
+}  // namespace tavrel
