@@ -404,7 +404,7 @@ int32_t ButtonWait(Engine& e, ButtonWaitMode mode) {
   for (;;) {
     if (textEnds() || ResetRequested(e)) return finish(0);
     const uint32_t now = e.clock().NowMs();
-    if (mode == ButtonWaitMode::kText && !persisted && ClockDiff(now, start) > kPersistAfterMs) {
+    if (!persisted && ClockDiff(now, start) > kPersistAfterMs) {
       WritePersistentData(e);
       persisted = true;
     }
@@ -432,7 +432,7 @@ int32_t ButtonWait(Engine& e, ButtonWaitMode mode) {
       earliest(ClockDiff(step, now) > 0 ? step : now + 1);
     }
     if (bs.timeout >= 0) earliest(start + static_cast<uint32_t>(bs.timeout) + 1);
-    if (mode == ButtonWaitMode::kText && !persisted) earliest(start + kPersistAfterMs + 1);
+    if (!persisted) earliest(start + kPersistAfterMs + 1);
     if (std::optional<uint32_t> due = NextAnimationDue(e)) earliest(*due);
     WaitForMessage(e, wake);
     std::optional<Message> front;
