@@ -411,7 +411,7 @@ int32_t ButtonWait(Engine& e, ButtonWaitMode mode) {
   for (;;) {
     if (textEnds() || ResetRequested(e)) return finish(0);
     const uint32_t now = e.clock().NowMs();
-    if (mode == ButtonWaitMode::kText && !persisted && ClockDiff(now, start) > kPersistAfterMs) {
+    if (!persisted && ClockDiff(now, start) > kPersistAfterMs) {
       WritePersistentData(e);
       persisted = true;
     }
@@ -444,7 +444,7 @@ int32_t ButtonWait(Engine& e, ButtonWaitMode mode) {
       const uint32_t limit = start + static_cast<uint32_t>(bs.timeout) + 1;
       earliest(voiceHolds && ClockDiff(limit, now) <= 0 ? now + kVoicePollMs : limit);
     }
-    if (mode == ButtonWaitMode::kText && !persisted) earliest(start + kPersistAfterMs + 1);
+    if (!persisted) earliest(start + kPersistAfterMs + 1);
     if (std::optional<uint32_t> due = NextAnimationDue(e)) earliest(*due);
     WaitForMessage(e, wake);
     std::optional<Message> front;

@@ -8,6 +8,7 @@
 #include "interp/labels.h"
 #include "interp/script_loop.h"
 #include "debug/show_error.h"
+#include "input/buttons.h"
 #include "tests/game_runner.h"
 #include "text/click_wait.h"
 
@@ -296,19 +297,26 @@ TEST(ClickWait, RightClickRoutine) {
   EXPECT_EQ(at, e.pos);
 }
 
-TEST(ClickWait, WritesPersistentDataAfterOneSecond) {
-  Rig rig;
-  rig.Start("globalon");
-  auto waitFor = [&rig](const std::string& input) {
-    std::remove(rig.g.Path("gloval.sav").c_str());
-    rig.e().vars.num[200] = 77;
-    rig.Time(input, [](Engine& e) { ClickWait(e); });
+TEST(ClickWait, WaitsWritePersistentDataAfterOneSecond) {
+  const std::pair<const char*, std::function<void(Engine&)>> waits[] = {
+      {"click wait", [](Engine& e) { ClickWait(e); }},
+      {"button wait", [](Engine& e) { ButtonWait(e, ButtonWaitMode::kPlain); }},
+      {"text-mode button wait", [](Engine& e) { ButtonWait(e, ButtonWaitMode::kText); }},
   };
-  waitFor("900 click 5 5");
-  EXPECT_FALSE(rig.g.Exists("gloval.sav"));
-  waitFor("1100 click 5 5");
-  ASSERT_TRUE(rig.g.Exists("gloval.sav"));
-  EXPECT_EQ(GlobalNumber(rig.g.Read("gloval.sav"), 200), 77);
+  for (const auto& [what, wait] : waits) {
+    Rig rig;
+    rig.Start("globalon");
+    auto waitFor = [&rig, &wait](const std::string& input) {
+      std::remove(rig.g.Path("gloval.sav").c_str());
+      rig.e().vars.num[200] = 77;
+      rig.Time(input, wait);
+    };
+    waitFor("900 click 5 5");
+    EXPECT_FALSE(rig.g.Exists("gloval.sav")) << what;
+    waitFor("1100 click 5 5");
+    ASSERT_TRUE(rig.g.Exists("gloval.sav")) << what;
+    EXPECT_EQ(GlobalNumber(rig.g.Read("gloval.sav"), 200), 77) << what;
+  }
 }
 
 TEST(ClickCommands, ResultsAndModes) {

@@ -11,6 +11,7 @@
 #include "interp/labels.h"
 #include "interp/readers.h"
 #include "interp/varstore.h"
+#include "platform/text_encoding.h"
 #include "text/choice.h"
 #include "text/lookback.h"
 #include "text/text_window.h"
@@ -93,7 +94,7 @@ void SelectAndJump(Engine& e, bool call) {
 int32_t ReadColorArg(Engine& e, const char* messageUtf8) {
   SkipBlanks(e);
   const char* at = e.script.data() + e.pos;
-  if (*at != '#') ShowErrorF(e, "エラー", messageUtf8);
+  if (*at != '#') ShowError(e, Utf8ToSjis("エラー"), Utf8ToSjis(messageUtf8));
   const int32_t rgb = ReadColor(e, at + 1);
   e.pos += 7;
   return rgb;

@@ -115,14 +115,12 @@ void KeepOnlyInside(DibSection& screen, const std::vector<uint8_t>& before, cons
 // ruby above the line when ruby is on. Wide arithmetic: a page far longer
 // than the window must not overflow.
 void PenAt(const TextState& t, int64_t column, int64_t row, int64_t* x, int64_t* y) {
+  TextCellPixel(t, column, row, x, y);
+  if (!t.rubyOn) return;
   if (t.vertical) {
-    *x = int64_t{t.textX} + int64_t{t.pitchX} * (int64_t{t.columns} - row - 1);
-    *y = int64_t{t.textY} + int64_t{t.pitchY} * column;
-    if (t.rubyOn) *x += int64_t{t.fontWidth} - t.pitchX;
+    *x += int64_t{t.fontWidth} - t.pitchX;
   } else {
-    *x = int64_t{t.textX} + int64_t{t.pitchX} * column;
-    *y = int64_t{t.textY} + int64_t{t.pitchY} * row;
-    if (t.rubyOn) *y += int64_t{t.pitchY} - t.fontHeight;
+    *y += int64_t{t.pitchY} - t.fontHeight;
   }
 }
 

@@ -32,18 +32,6 @@ constexpr int kLookAheadChars = 128;
 inline int32_t Clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 inline int32_t SaturatingAdd(int32_t a, int64_t b) { return Clamp32(int64_t{a} + b); }
 
-// The pen position of a text cell, before any ruby offset. Wide arithmetic:
-// a locate far outside the window must end in the fit check, not overflow.
-void CellPosition(const TextState& t, int32_t column, int32_t row, int64_t* x, int64_t* y) {
-  if (t.vertical) {
-    *x = int64_t{t.textX} + int64_t{t.pitchX} * (int64_t{t.columns} - row - 1);
-    *y = int64_t{t.textY} + int64_t{t.pitchY} * column;
-  } else {
-    *x = int64_t{t.textX} + int64_t{t.pitchX} * column;
-    *y = int64_t{t.textY} + int64_t{t.pitchY} * row;
-  }
-}
-
 // One call of PrintTextLine.
 class LinePrinter {
  public:
@@ -84,7 +72,7 @@ class LinePrinter {
 
   // The pen at the text cursor's cell, moved for the ruby above the line.
   void PenToCursor() {
-    CellPosition(t_, t_.curCol, t_.curRow, &penX_, &penY_);
+    TextCellPixel(t_, t_.curCol, t_.curRow, &penX_, &penY_);
     if (t_.rubyOn) {
       if (t_.vertical) {
         penX_ += int64_t{t_.fontWidth} - t_.pitchX;

@@ -361,16 +361,19 @@ void RasterizeGlyph(Engine& e, const char pair[2], int32_t x, int32_t y, const G
   ShowScreenPart(e, cell);
 }
 
-void TextCellPosition(const Engine& e, int32_t column, int32_t row, int32_t* x, int32_t* y) {
-  const TextState& t = e.text;
-  int64_t px, py;
+void TextCellPixel(const TextState& t, int64_t column, int64_t row, int64_t* x, int64_t* y) {
   if (t.vertical) {
-    px = int64_t{t.textX} + int64_t{t.pitchX} * (int64_t{t.columns} - row - 1);
-    py = int64_t{t.textY} + int64_t{t.pitchY} * column;
+    *x = int64_t{t.textX} + int64_t{t.pitchX} * (int64_t{t.columns} - row - 1);
+    *y = int64_t{t.textY} + int64_t{t.pitchY} * column;
   } else {
-    px = int64_t{t.textX} + int64_t{t.pitchX} * column;
-    py = int64_t{t.textY} + int64_t{t.pitchY} * row;
+    *x = int64_t{t.textX} + int64_t{t.pitchX} * column;
+    *y = int64_t{t.textY} + int64_t{t.pitchY} * row;
   }
+}
+
+void TextCellPosition(const Engine& e, int32_t column, int32_t row, int32_t* x, int32_t* y) {
+  int64_t px, py;
+  TextCellPixel(e.text, column, row, &px, &py);
   // Out-of-range positions wrap as the original's 32-bit arithmetic did.
   *x = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(px)));
   *y = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(py)));

@@ -93,13 +93,17 @@ struct TextLayers {
 void BlendGlyph(DibSection& target, const GlyphTarget& where, const uint8_t* coverage, int32_t width, int32_t height,
                 int64_t x, int64_t y, Rgb8 color, GlyphShadow shadow, int32_t dx, int32_t dy, TextLayers* layers);
 
-// Screen position of a text cell (column, row) in the window's current
-// writing direction.
 // Multiplies every pixel of the box (inclusive, inside the picture) by the
 // colour 0xRRGGBB, channel by channel: the window's colour filter and the
 // menu's darkening.
 void FilterByColor(DibSection& target, const Box& box, uint32_t rgb);
 
+// Screen position of a text cell (column, row) in the window's current
+// writing direction, in wide arithmetic: text output and the lookback viewer
+// check far-away cells against the window instead of overflowing.
+void TextCellPixel(const TextState& t, int64_t column, int64_t row, int64_t* x, int64_t* y);
+// The same in 32 bits, wrapping as the original's arithmetic did (where
+// choices and inline buttons stand).
 void TextCellPosition(const Engine& e, int32_t column, int32_t row, int32_t* x, int32_t* y);
 
 }  // namespace tavrel
