@@ -13,7 +13,7 @@
 #include "sound/channels.h"
 #include "sound/music.h"
 #include "tests/game_runner.h"
-#include "tests/music_files.h"
+#include "tests/sound_files.h"
 
 namespace tavrel {
 

@@ -23,7 +23,7 @@
 #include "sound/effects.h"
 #include "sound/music.h"
 #include "tests/game_runner.h"
-#include "tests/music_files.h"
+#include "tests/sound_files.h"
 #include "tools/pack/zrc_writer.h"
 
 namespace tavrel {

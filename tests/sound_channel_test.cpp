@@ -21,61 +21,16 @@
 #include "sound/music_volume.h"
 #include "sound/wave_reader.h"
 #include "tests/game_runner.h"
+#include "tests/sound_files.h"
 
 namespace tavrel {
 namespace {
 
-void PutU16(std::string& s, uint32_t v) {
-  s.push_back(static_cast<char>(v & 0xFF));
-  s.push_back(static_cast<char>((v >> 8) & 0xFF));
-}
-void PutU32(std::string& s, uint32_t v) {
-  PutU16(s, v & 0xFFFF);
-  PutU16(s, v >> 16);
-}
-
-// A format chunk's body: tag, channels, rate, bytes per second, block, bits.
-std::string FormatBody(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits, uint16_t block) {
-  std::string f;
-  PutU16(f, tag);
-  PutU16(f, channels);
-  PutU32(f, rate);
-  PutU32(f, rate * block);
-  PutU16(f, block);
-  PutU16(f, bits);
-  return f;
-}
-
-std::string Chunk(const std::string& id, const std::string& body, uint32_t declaredSize) {
-  std::string c = id;
-  PutU32(c, declaredSize);
-  return c + body;
-}
-std::string Chunk(const std::string& id, const std::string& body) {
-  return Chunk(id, body, static_cast<uint32_t>(body.size()));
-}
-
-std::string Riff(const std::string& chunks) {
-  std::string s = "RIFF";
-  PutU32(s, static_cast<uint32_t>(4 + chunks.size()));
-  return s + "WAVE" + chunks;
-}
-
-// A sine tone as 16-bit PCM samples, `channels` interleaved.
-std::string ToneSamples(uint32_t rate, uint16_t channels, uint32_t ms, double hz, double amplitude) {
-  std::string s;
-  const uint32_t frames = rate * ms / 1000;
-  for (uint32_t i = 0; i < frames; ++i) {
-    const auto v = static_cast<int16_t>(std::lround(amplitude * std::sin(2 * M_PI * hz * i / rate)));
-    for (uint16_t c = 0; c < channels; ++c) PutU16(s, static_cast<uint16_t>(v));
-  }
-  return s;
-}
-
-std::string PcmWave(uint32_t rate, uint16_t channels, uint32_t ms) {
-  return Riff(Chunk("fmt ", FormatBody(1, channels, rate, 16, static_cast<uint16_t>(2 * channels))) +
-              Chunk("data", ToneSamples(rate, channels, ms, 440, 8000)));
-}
+using test::PutU16;
+using test::FormatBody;
+using test::Chunk;
+using test::Riff;
+using test::PcmWave;
 
 // Mono IMA ADPCM, 256-byte blocks of 505 samples each.
 std::string ImaAdpcmWave(uint32_t rate, int blocks) {

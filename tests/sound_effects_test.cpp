@@ -26,37 +26,13 @@
 #include "text/lookback.h"
 #include "text/text_window.h"
 #include "tests/game_runner.h"
+#include "tests/sound_files.h"
 
 namespace tavrel {
 namespace {
 
-void PutU16(std::string& s, uint32_t v) {
-  s.push_back(static_cast<char>(v & 0xFF));
-  s.push_back(static_cast<char>((v >> 8) & 0xFF));
-}
-void PutU32(std::string& s, uint32_t v) {
-  PutU16(s, v & 0xFFFF);
-  PutU16(s, v >> 16);
-}
+using test::SilentWave;
 
-// A silent mono 16-bit wave of `ms` milliseconds at 22050 Hz.
-std::string SilentWave(uint32_t ms) {
-  const uint32_t rate = 22050;
-  const uint32_t bytes = rate * ms / 1000 * 2;
-  std::string s = "RIFF";
-  PutU32(s, 36 + bytes);
-  s += "WAVEfmt ";
-  PutU32(s, 16);
-  PutU16(s, 1);
-  PutU16(s, 1);
-  PutU32(s, rate);
-  PutU32(s, rate * 2);
-  PutU16(s, 2);
-  PutU16(s, 16);
-  s += "data";
-  PutU32(s, bytes);
-  return s + std::string(bytes, '\0');
-}
 
 // An engine on the headless platform in virtual time with the game folder,
 // a temporary folder and the maintenance tick, running statements one line

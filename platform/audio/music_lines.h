@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "platform/audio/audio.h"
+#include "platform/audio/clocked_channels.h"
 #include "platform/clock/clock.h"
 
 namespace tavrel {
@@ -60,23 +61,14 @@ class ClockedLines {
  public:
   explicit ClockedLines(Clock& clock) : clock_(clock) {}
   void Play(int line, uint32_t lengthMs, bool loop) {
-    slots_[static_cast<size_t>(line)] = Slot{true, loop, clock_.NowMs(), lengthMs};
+    slots_[static_cast<size_t>(line)].Play(clock_.NowMs(), lengthMs, loop);
   }
-  void Stop(int line) { slots_[static_cast<size_t>(line)].started = false; }
-  bool IsPlaying(int line) {
-    const Slot& s = slots_[static_cast<size_t>(line)];
-    return s.started && (s.loop || ClockDiff(clock_.NowMs(), s.start + s.lengthMs) < 0);
-  }
+  void Stop(int line) { slots_[static_cast<size_t>(line)].Stop(); }
+  bool IsPlaying(int line) { return slots_[static_cast<size_t>(line)].Sounding(clock_.NowMs()); }
 
  private:
-  struct Slot {
-    bool started = false;
-    bool loop = false;
-    uint32_t start = 0;
-    uint32_t lengthMs = 0;
-  };
   Clock& clock_;
-  std::array<Slot, kMusicLines> slots_{};
+  std::array<ClockedSlot, kMusicLines> slots_{};
 };
 
 }  // namespace tavrel

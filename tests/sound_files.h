@@ -1,0 +1,117 @@
+#pragma once
+// Small sound and music files written by the tests: RIFF wave files built
+// chunk by chunk (tones, silence, lying headers) and standard MIDI files.
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tavrel::test {
+
+constexpr int kToneAmplitude = 8000;
+
+inline void PutLe(std::string& s, uint32_t v, int bytes) {
+  for (int i = 0; i < bytes; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+inline void PutBe(std::string& s, uint32_t v, int bytes) {
+  for (int i = bytes - 1; i >= 0; --i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+}
+inline void PutU16(std::string& s, uint32_t v) { PutLe(s, v, 2); }
+inline void PutU32(std::string& s, uint32_t v) { PutLe(s, v, 4); }
+
+// A format chunk's body: tag, channels, rate, bytes per second, block, bits.
+inline std::string FormatBody(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits, uint16_t block) {
+  std::string f;
+  PutU16(f, tag);
+  PutU16(f, channels);
+  PutU32(f, rate);
+  PutU32(f, rate * block);
+  PutU16(f, block);
+  PutU16(f, bits);
+  return f;
+}
+
+// A chunk with the size it declares (which may lie).
+inline std::string Chunk(const std::string& id, const std::string& body, uint32_t declaredSize) {
+  std::string c = id;
+  PutU32(c, declaredSize);
+  return c + body;
+}
+inline std::string Chunk(const std::string& id, const std::string& body) {
+  return Chunk(id, body, static_cast<uint32_t>(body.size()));
+}
+
+inline std::string Riff(const std::string& chunks) {
+  std::string s = "RIFF";
+  PutU32(s, static_cast<uint32_t>(4 + chunks.size()));
+  return s + "WAVE" + chunks;
+}
+
+// A sine tone as 16-bit PCM samples, `channels` interleaved.
+inline std::string ToneSamples(uint32_t rate, uint16_t channels, uint32_t ms, double hz, double amplitude) {
+  std::string s;
+  const uint32_t frames = rate * ms / 1000;
+  for (uint32_t i = 0; i < frames; ++i) {
+    const auto v = static_cast<int16_t>(std::lround(amplitude * std::sin(2 * M_PI * hz * i / rate)));
+    for (uint16_t c = 0; c < channels; ++c) PutU16(s, static_cast<uint16_t>(v));
+  }
+  return s;
+}
+
+// A 16-bit PCM wave file of a 440 Hz tone.
+inline std::string PcmWave(uint32_t rate, uint16_t channels, uint32_t ms) {
+  return Riff(Chunk("fmt ", FormatBody(1, channels, rate, 16, static_cast<uint16_t>(2 * channels))) +
+              Chunk("data", ToneSamples(rate, channels, ms, 440, kToneAmplitude)));
+}
+
+// A 440 Hz tone of `ms` milliseconds: 16-bit stereo PCM at 44100 Hz.
+inline std::string ToneWave(uint32_t ms) { return PcmWave(44100, 2, ms); }
+
+// A silent mono 16-bit wave of `ms` milliseconds at 22050 Hz.
+inline std::string SilentWave(uint32_t ms) {
+  return Riff(Chunk("fmt ", FormatBody(1, 1, 22050, 16, 2)) + Chunk("data", std::string(22050 * ms / 1000 * 2, '\0')));
+}
+
+inline std::string VarLen(uint32_t v) {
+  std::string s(1, static_cast<char>(v & 0x7F));
+  while (v >>= 7) s.insert(s.begin(), static_cast<char>((v & 0x7F) | 0x80));
+  return s;
+}
+
+inline std::string MidiHeader(uint16_t format, uint16_t tracks, uint16_t division) {
+  std::string s = "MThd";
+  PutBe(s, 6, 4);
+  PutBe(s, format, 2);
+  PutBe(s, tracks, 2);
+  PutBe(s, division, 2);
+  return s;
+}
+
+// A track of (delta ticks, event bytes).
+inline std::string MidiTrack(const std::vector<std::pair<uint32_t, std::string>>& events) {
+  std::string body;
+  for (const auto& [delta, bytes] : events) body += VarLen(delta) + bytes;
+  std::string s = "MTrk";
+  PutBe(s, static_cast<uint32_t>(body.size()), 4);
+  return s + body;
+}
+
+// `beats` quarter notes of a rising scale at the tempo (microseconds a
+// beat), 480 ticks a beat, on the piano.
+inline std::string MidiFile(int beats, uint32_t tempo) {
+  std::vector<std::pair<uint32_t, std::string>> ev;
+  std::string setTempo = "\xFF\x51\x03";
+  PutBe(setTempo, tempo, 3);
+  ev.push_back({0, setTempo});
+  ev.push_back({0, std::string("\xC0\x00", 2)});
+  for (int i = 0; i < beats; ++i) {
+    const char note = static_cast<char>(60 + 2 * i);
+    ev.push_back({0, std::string{'\x90', note, '\x64'}});
+    ev.push_back({480, std::string{'\x80', note, '\x00'}});
+  }
+  ev.push_back({0, std::string("\xFF\x2F\x00", 3)});
+  return MidiHeader(0, 1, 480) + MidiTrack(ev);
+}
+
+}  // namespace tavrel::test
