@@ -303,7 +303,9 @@ TEST(ClickWait, WaitsWritePersistentDataAfterOneSecond) {
       {"button wait", [](Engine& e) { ButtonWait(e, ButtonWaitMode::kPlain); }},
       {"text-mode button wait", [](Engine& e) { ButtonWait(e, ButtonWaitMode::kText); }},
   };
-  for (const auto& [what, wait] : waits) {
+  for (const auto& entry : waits) {
+    const char* what = entry.first;
+    const std::function<void(Engine&)>& wait = entry.second;
     Rig rig;
     rig.Start("globalon");
     auto waitFor = [&rig, &wait](const std::string& input) {
