@@ -64,7 +64,9 @@ double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::dura
 // Plays a short tone on channel 1 of the disk-driver device 300 ms after it
 // opened; the latency is where the first non-silent sample lies in the
 // recorded stream, less the stream time that had passed at the call
-// (latency_ms, best of the runs; the goal is under 30 ms).
+// (worst_latency_ms and mean_latency_ms; the goal is under 30 ms). The
+// stream time at the call is estimated from the wall time since the device
+// opened, which the disk driver follows only roughly (a few ms either way).
 void BM_EffectAudibleAfterStart(benchmark::State& state) {
   ScratchFolder folder;
   const std::string out = folder.path() + "/mix.raw";
@@ -74,7 +76,7 @@ void BM_EffectAudibleAfterStart(benchmark::State& state) {
     state.SkipWithError("the tone does not read");
     return;
   }
-  double best = 1e9, sum = 0;
+  double worst = -1e9, sum = 0;
   for (auto _ : state) {
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
@@ -109,10 +111,10 @@ void BM_EffectAudibleAfterStart(benchmark::State& state) {
     const double heardAt = static_cast<double>(first / 2) / 44100.0;
     const double latency = heardAt - Seconds(calledAt - openedAt);
     state.SetIterationTime(0.6);
-    best = std::min(best, latency);
+    worst = std::max(worst, latency);
     sum += latency;
   }
-  state.counters["latency_ms"] = 1000 * best;
+  state.counters["worst_latency_ms"] = 1000 * worst;
   state.counters["mean_latency_ms"] = 1000 * sum / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_EffectAudibleAfterStart)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
