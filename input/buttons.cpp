@@ -26,8 +26,6 @@ constexpr int32_t kIdleWakeMs = 250;
 constexpr int32_t kPersistAfterMs = 1000;
 // A key result waits at most this long for the key's release.
 constexpr int32_t kKeyReleaseMs = 125;
-// How often a wait held past its time limit by a sound looks again.
-constexpr int32_t kVoicePollMs = 10;
 constexpr int kMaxChangeDigits = 18;
 
 bool ResetRequested(const Engine& e) { return e.flags.menuResetRequest || e.flags.sysMenuResetRequest; }
@@ -426,7 +424,9 @@ int32_t ButtonWait(Engine& e, ButtonWaitMode mode) {
 
     std::optional<uint32_t> textEnd;
     if (mode == ButtonWaitMode::kText) textEnd = AutoWaitEnd(e, start);
-    if (textEnd && ClockDiff(now, *textEnd) >= 0) return finish(0);
+    // Auto mode, as in a click wait, lets the voice finish first.
+    const bool textVoiceHolds = VoiceHoldsAutoWait(e, textEnd);
+    if (textEnd && ClockDiff(now, *textEnd) >= 0 && !textVoiceHolds) return finish(0);
 
     // Sleep until a message arrives or the next thing is due: the end of
     // text mode, a keyboard-pointer step, the time limit, the persistent
@@ -435,7 +435,7 @@ int32_t ButtonWait(Engine& e, ButtonWaitMode mode) {
     auto earliest = [&wake](uint32_t due) {
       if (ClockDiff(due, wake) < 0) wake = due;
     };
-    if (textEnd) earliest(*textEnd);
+    if (textEnd) earliest(textVoiceHolds && ClockDiff(*textEnd, now) <= 0 ? now + kVoicePollMs : *textEnd);
     if (KeyHeld(e, vk::kUp) || KeyHeld(e, vk::kDown)) {
       const uint32_t step = lastPointerMove + kKeyReleaseMs;
       earliest(ClockDiff(step, now) > 0 ? step : now + 1);

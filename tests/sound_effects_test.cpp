@@ -16,6 +16,7 @@
 #include "graphics/graphics_state.h"
 #include "platform/fonts/font_library.h"
 #include "debug/show_error.h"
+#include "input/buttons.h"
 #include "interp/dispatch.h"
 #include "platform/files/file_io.h"
 #include "sound/channels.h"
@@ -365,8 +366,9 @@ TEST_F(SoundEffectsTest, SystemSoundsPickTheOpenPath) {
   EXPECT_TRUE(Ch(kSystemSoundChannel).active);
 }
 
-// A click wait that ends plays the click voice; in auto mode it lasts
-// until the voice has finished as well as its time.
+// A click wait that ends plays the click voice; in auto mode it (and the
+// text-mode button wait) lasts until the voice has finished as well as its
+// time.
 TEST_F(SoundEffectsTest, ClickWaitVoices) {
   e.wait.clickVoice = "a.wav";
   e.wait.autoClick = true;
@@ -386,12 +388,19 @@ TEST_F(SoundEffectsTest, ClickWaitVoices) {
       {"v001", 500, 500 + 2 * kMaintenanceTickMs},
       {"dv001", 500, 500 + 2 * kMaintenanceTickMs},
   };
-  for (const auto& c : cases) {
-    Do(c.voice);
-    const uint32_t start = Now();
-    ClickWait(e);
-    EXPECT_GE(ClockDiff(Now(), start), c.atLeast) << c.voice;
-    EXPECT_LT(ClockDiff(Now(), start), c.below) << c.voice;
+  // The text-mode button wait does the same.
+  const std::pair<const char*, std::function<void(Engine&)>> waits[] = {
+      {"click wait", [](Engine& en) { ClickWait(en); }},
+      {"text-mode button wait", [](Engine& en) { ButtonWait(en, ButtonWaitMode::kText); }},
+  };
+  for (const auto& wait : waits) {
+    for (const auto& c : cases) {
+      Do(c.voice);
+      const uint32_t start = Now();
+      wait.second(e);
+      EXPECT_GE(ClockDiff(Now(), start), c.atLeast) << wait.first << ": " << c.voice;
+      EXPECT_LT(ClockDiff(Now(), start), c.below) << wait.first << ": " << c.voice;
+    }
   }
 }
 

@@ -31,7 +31,6 @@ constexpr int32_t kPersistAfterMs = 1000;
 // wakes them earlier for any message.
 constexpr int32_t kIdleWakeMs = 250;
 // How often an auto-mode wait looks again whether the voice has finished.
-constexpr int32_t kVoicePollMs = 10;
 
 bool ResetRequested(const Engine& e) { return e.flags.menuResetRequest || e.flags.sysMenuResetRequest; }
 
@@ -228,6 +227,11 @@ std::optional<uint32_t> AutoWaitEnd(const Engine& e, uint32_t start) {
   return end;
 }
 
+bool VoiceHoldsAutoWait(Engine& e, const std::optional<uint32_t>& autoEnd) {
+  // In auto mode the wait also lasts until the voice has finished.
+  return e.wait.autoMode && !e.wait.autoClick && autoEnd && IsVoicePlaying(e);
+}
+
 void ClickWait(Engine& e) {
   WaitState& w = e.wait;
   InputState& in = e.input;
@@ -255,8 +259,7 @@ void ClickWait(Engine& e) {
       persisted = true;
     }
     std::optional<uint32_t> timedEnd = AutoWaitEnd(e, start);
-    // In auto mode the wait also lasts until the voice has finished.
-    const bool voiceHolds = w.autoMode && !w.autoClick && timedEnd && IsVoicePlaying(e);
+    const bool voiceHolds = VoiceHoldsAutoWait(e, timedEnd);
     if (timedEnd && ClockDiff(now, *timedEnd) >= 0 && !voiceHolds) {
       cursor.Restore();
       ended = true;

@@ -17,6 +17,10 @@ void ClickWait(Engine& e);
 // When auto mode or autoclick ends a wait that began at `start`, if either
 // is on.
 std::optional<uint32_t> AutoWaitEnd(const Engine& e, uint32_t start);
+// Whether a voice still speaking holds back the end that auto mode (not
+// autoclick) set; such a wait looks again every kVoicePollMs.
+bool VoiceHoldsAutoWait(Engine& e, const std::optional<uint32_t>& autoEnd);
+constexpr int32_t kVoicePollMs = 10;
 
 // Loads the two click cursors from their tags (an empty tag is the default
 // cursor), missing pictures becoming small dummies.
