@@ -9,44 +9,27 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "graphics/dib_image.h"
 
 namespace tavrel::bench {
 namespace {
 
 const char kBinary[] = TAVREL_BINARY;
 
-void Le16(std::string& out, uint32_t v) {
-  out += static_cast<char>(v & 0xFF);
-  out += static_cast<char>(v >> 8 & 0xFF);
-}
-void Le32(std::string& out, uint32_t v) {
-  Le16(out, v & 0xFFFF);
-  Le16(out, v >> 16);
-}
-
 // A 24-bit bitmap file of a pattern that depends on `seed`.
 std::string PatternBitmap(int w, int h, int seed) {
-  const int stride = (w * 3 + 3) / 4 * 4;
-  std::string out = "BM";
-  Le32(out, static_cast<uint32_t>(54 + stride * h));
-  Le32(out, 0);
-  Le32(out, 54);
-  Le32(out, 40);
-  Le32(out, static_cast<uint32_t>(w));
-  Le32(out, static_cast<uint32_t>(h));
-  Le16(out, 1);
-  Le16(out, 24);
-  for (int i = 0; i < 6; ++i) Le32(out, 0);
+  DibSection d;
+  d.Create(w, h, 24);
   for (int y = 0; y < h; ++y) {
-    std::string row(static_cast<size_t>(stride), '\0');
+    // The file's rows run bottom-up: file row y is picture row h - 1 - y.
+    uint8_t* row = d.Row(h - 1 - y);
     for (int x = 0; x < w; ++x) {
-      row[static_cast<size_t>(3 * x)] = static_cast<char>(x * seed + y);
-      row[static_cast<size_t>(3 * x + 1)] = static_cast<char>(y * 3 + seed);
-      row[static_cast<size_t>(3 * x + 2)] = static_cast<char>((x ^ y) + seed);
+      row[3 * x] = static_cast<uint8_t>(x * seed + y);
+      row[3 * x + 1] = static_cast<uint8_t>(y * 3 + seed);
+      row[3 * x + 2] = static_cast<uint8_t>((x ^ y) + seed);
     }
-    out += row;
   }
-  return out;
+  return d.EncodeBmp();
 }
 
 const std::string& X11Display() {

@@ -351,29 +351,14 @@ TEST(RefreshScene, LargeAreasGiveWhatSmallPiecesGive) {
   EXPECT_NE(whole.At(200, 100), Rgb{});
 }
 
-// A w × h bitmap file whose pixel (x, y) is color(x, y) as 0xRRGGBB.
-std::string Bmp(int32_t w, int32_t h, const std::function<uint32_t(int32_t, int32_t)>& color) {
-  DibSection d;
-  EXPECT_TRUE(d.Create(w, h, 24));
-  for (int32_t y = 0; y < h; ++y) {
-    for (int32_t x = 0; x < w; ++x) {
-      const uint32_t c = color(x, y);
-      uint8_t* p = d.Row(y) + size_t(x) * 3;
-      p[0] = c & 0xFF;
-      p[1] = c >> 8 & 0xFF;
-      p[2] = c >> 16 & 0xFF;
-    }
-  }
-  return d.EncodeBmp();
-}
 
 TEST(RefreshScene, AGameShowsItsLoadedPictures) {
   TestGame g;
-  g.Write("bg.bmp", Bmp(640, 480, [](int32_t, int32_t) { return 0x204060u; }));
+  g.Write("bg.bmp", BitmapFile(640, 480, [](int32_t, int32_t) { return 0x204060u; }));
   // Colour red 200 on the left, mask blue 128 on the right.
-  g.Write("m.bmp", Bmp(8, 2, [](int32_t x, int32_t) { return x < 4 ? 0xC80000u : 0x000080u; }));
-  g.Write("cells.bmp", Bmp(6, 2, [](int32_t x, int32_t) { return 0x010101u * uint32_t(x / 2 + 1); }));
-  g.Write("st.bmp", Bmp(2, 2, [](int32_t, int32_t) { return 0xFFFFFFu; }));
+  g.Write("m.bmp", BitmapFile(8, 2, [](int32_t x, int32_t) { return x < 4 ? 0xC80000u : 0x000080u; }));
+  g.Write("cells.bmp", BitmapFile(6, 2, [](int32_t x, int32_t) { return 0x010101u * uint32_t(x / 2 + 1); }));
+  g.Write("st.bmp", BitmapFile(2, 2, [](int32_t, int32_t) { return 0xFFFFFFu; }));
   g.Script(Game("", "bg \"bg.bmp\",1\n"
                     "lsp 5,\":a;m.bmp\",100,50\n"
                     "lsp 6,\":c/3,0,3;cells.bmp\",10,10\n"

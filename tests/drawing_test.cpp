@@ -28,24 +28,8 @@ void Cmd_prnum(Engine& e);
 namespace tavrel::test {
 namespace {
 
-using PixelFn = std::function<uint32_t(int32_t x, int32_t y)>;  // 0xRRGGBB
 
-DibSection Picture(int32_t w, int32_t h, const PixelFn& rgb) {
-  DibSection d;
-  EXPECT_TRUE(d.Create(w, h, 24));
-  for (int32_t y = 0; y < h; ++y) {
-    for (int32_t x = 0; x < w; ++x) {
-      const uint32_t c = rgb(x, y);
-      uint8_t* p = d.Row(y) + static_cast<size_t>(x) * 3;
-      p[0] = static_cast<uint8_t>(c);
-      p[1] = static_cast<uint8_t>(c >> 8);
-      p[2] = static_cast<uint8_t>(c >> 16);
-    }
-  }
-  return d;
-}
-
-void Paint(DibImage& im, const PixelFn& rgb) { im.dib = Picture(im.dib.width, im.dib.height, rgb); }
+void Paint(DibImage& im, const RgbFn& rgb) { im.dib = PictureOf(im.dib.width, im.dib.height, rgb); }
 
 // A picture of varied colours, so that every channel differs.
 uint32_t Pattern(int32_t x, int32_t y) {
@@ -216,7 +200,7 @@ TEST_F(DirectDrawing, NumberDisplaysShowThreePlacesBlendedByCoverage) {
   };
   // White on black: the pixels are the coverage itself.
   const std::vector<uint32_t> coverage = show(123, 0xFFFFFF, 0);
-  ExpectGolden("prnum_123.bmp", Picture(3 * kW, kH, [&](int32_t x, int32_t y) {
+  ExpectGolden("prnum_123.bmp", PictureOf(3 * kW, kH, [&](int32_t x, int32_t y) {
                                   return coverage[static_cast<size_t>(y * 3 * kW + x)];
                                 }).EncodeBmp());
   int inked = 0;
@@ -337,7 +321,7 @@ TEST(DrawingCommands, FiltersGaugesAndShadowDistance) {
 // after them do not.
 TEST(DrawingCommands, FiltersThenBarsOnTheComposedScene) {
   TestGame g;
-  g.Write("white.bmp", Picture(640, 480, [](int32_t, int32_t) { return 0xFFFFFFu; }).EncodeBmp());
+  g.Write("white.bmp", PictureOf(640, 480, [](int32_t, int32_t) { return 0xFFFFFFu; }).EncodeBmp());
   g.Script(Game("", "bg \"white.bmp\",1\nmonocro #808080\nbar 0,50,10,10,100,5,100,#ff0000\nprint 1\n"
                     "nega 1\nbar 0,0,10,10,100,5,100,#ff0000\nprint 1\nend"));
   GameRun r = g.Run();
@@ -402,8 +386,8 @@ uint32_t SpritePattern(int32_t x, int32_t y) { return 0x800000u | static_cast<ui
 
 TEST(DrawFamily, DrawspShowsOneSpriteOnBlackAndRepaintRestoresTheScene) {
   TestGame g;
-  g.Write("back.bmp", Picture(640, 480, Pattern).EncodeBmp());
-  g.Write("s.bmp", Picture(30, 4, SpritePattern).EncodeBmp());
+  g.Write("back.bmp", PictureOf(640, 480, Pattern).EncodeBmp());
+  g.Write("s.bmp", PictureOf(30, 4, SpritePattern).EncodeBmp());
   const std::string scene = "bg \"back.bmp\",1\nlsp 5,\":c;s.bmp\",100,50\nprint 1\n";
   // The whole sprite at (10, 20), again at half alpha at (10, 30), and
   // scaled by 100 % about (200, 100).
@@ -449,16 +433,16 @@ TEST(DrawFamily, DrawspShowsOneSpriteOnBlackAndRepaintRestoresTheScene) {
 
 TEST(DrawFamily, Drawbg2AtFullSizeCopiesTheBackground) {
   TestGame g;
-  g.Write("back.bmp", Picture(640, 480, Pattern).EncodeBmp());
+  g.Write("back.bmp", PictureOf(640, 480, Pattern).EncodeBmp());
   g.Script(Game("", "bg \"back.bmp\",1\ndrawclear:drawbg2 320,240,100,100,0:draw\nend"));
   GameRun r = g.Run();
   ASSERT_EQ(r.exitCode, 0) << r.errors;
-  EXPECT_EQ(r.engine->graphics->shown.dib.bits, Picture(640, 480, Pattern).bits);
+  EXPECT_EQ(r.engine->graphics->shown.dib.bits, PictureOf(640, 480, Pattern).bits);
 }
 
 TEST(DrawFamily, DrawbgCopiesTheBackground) {
   TestGame g;
-  g.Write("p.bmp", Picture(20, 10, Pattern).EncodeBmp());
+  g.Write("p.bmp", PictureOf(20, 10, Pattern).EncodeBmp());
   g.Script(Game("", "drawfill 1,2,3\nconvgif \"p.bmp\"\ndrawbg\nend"));
   GameRun r = g.Run();
   ASSERT_EQ(r.exitCode, 0) << r.errors;
@@ -498,7 +482,7 @@ TEST(DrawFamily, DrawtextComposesTheWindowOntoTheScreenSurface) {
 
 TEST(DrawFamily, DrawspSetsCellAndAlphaWithinTheirLimits) {
   TestGame g;
-  g.Write("s.bmp", Picture(30, 4, Pattern).EncodeBmp());
+  g.Write("s.bmp", PictureOf(30, 4, Pattern).EncodeBmp());
   struct Case {
     const char* args;
     int32_t cell, alpha;
@@ -522,7 +506,7 @@ TEST(DrawFamily, DrawspSetsCellAndAlphaWithinTheirLimits) {
 
 TEST(DrawFamily, ScaledDrawingWithAbsurdArgumentsEnds) {
   TestGame g;
-  g.Write("s.bmp", Picture(30, 4, Pattern).EncodeBmp());
+  g.Write("s.bmp", PictureOf(30, 4, Pattern).EncodeBmp());
   g.Script(Game("", "lsp 5,\":c;s.bmp\",0,0\n"
                     "drawsp2 5,0,0,320,240,0,0,45\n"
                     "drawsp2 5,0,0,320,240,2147483647,2147483647,-2147483648\n"
@@ -598,7 +582,7 @@ TEST(Screenshot, AreaAveraging) {
       {"two to three", 2, 1, {0, 90}, 3, 1, {0, 45, 90}},
   };
   for (const Case& c : cases) {
-    const DibSection source = Picture(c.sw, c.sh, [&](int32_t x, int32_t y) { return c.source[static_cast<size_t>(y * c.sw + x)]; });
+    const DibSection source = PictureOf(c.sw, c.sh, [&](int32_t x, int32_t y) { return c.source[static_cast<size_t>(y * c.sw + x)]; });
     DibImage out;
     ASSERT_TRUE(ScaleAreaAveraged(source, c.w, c.h, out)) << c.what;
     ASSERT_EQ(out.dib.width, c.w);
@@ -611,7 +595,7 @@ TEST(Screenshot, AreaAveraging) {
   }
 
   // At its own size a copy; sizes that cannot be made give nothing.
-  const DibSection screen = Picture(640, 480, Pattern);
+  const DibSection screen = PictureOf(640, 480, Pattern);
   DibImage same;
   ASSERT_TRUE(ScaleAreaAveraged(screen, 640, 480, same));
   EXPECT_EQ(same.dib.bits, screen.bits);

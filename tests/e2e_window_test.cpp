@@ -29,46 +29,13 @@ bool OnPath(const std::string& program) {
   return false;
 }
 
-void Le16(std::string& out, uint32_t v) {
-  out += static_cast<char>(v & 0xFF);
-  out += static_cast<char>(v >> 8 & 0xFF);
-}
-void Le32(std::string& out, uint32_t v) {
-  Le16(out, v & 0xFFFF);
-  Le16(out, v >> 16);
-}
-
-// A 24-bit bitmap file of the pattern below: neighbouring pixels differ in
-// every channel, so a shift, a flip or a channel swap shows everywhere.
+// The pattern of the test pictures: neighbouring pixels differ in every
+// channel, so a shift, a flip or a channel swap shows everywhere.
 uint32_t PatternAt(int x, int y) {
   return static_cast<uint32_t>((x * 7 + y) & 0xFF) << 16 | static_cast<uint32_t>((y * 5 + x / 3) & 0xFF) << 8 |
          static_cast<uint32_t>((x ^ y) & 0xFF);
 }
 
-std::string PatternBitmap(int w, int h) {
-  const int stride = (w * 3 + 3) / 4 * 4;
-  std::string out = "BM";
-  Le32(out, static_cast<uint32_t>(54 + stride * h));
-  Le32(out, 0);
-  Le32(out, 54);
-  Le32(out, 40);
-  Le32(out, static_cast<uint32_t>(w));
-  Le32(out, static_cast<uint32_t>(h));
-  Le16(out, 1);
-  Le16(out, 24);
-  for (int i = 0; i < 6; ++i) Le32(out, 0);
-  for (int y = h - 1; y >= 0; --y) {
-    std::string row(static_cast<size_t>(stride), '\0');
-    for (int x = 0; x < w; ++x) {
-      const uint32_t v = PatternAt(x, y);
-      row[static_cast<size_t>(3 * x)] = static_cast<char>(v);
-      row[static_cast<size_t>(3 * x + 1)] = static_cast<char>(v >> 8);
-      row[static_cast<size_t>(3 * x + 2)] = static_cast<char>(v >> 16);
-    }
-    out += row;
-  }
-  return out;
-}
 
 // A picture as 0xRRGGBB values, top-down.
 struct Picture {
@@ -149,8 +116,8 @@ TEST(RealWindow, XScreenShowsWhatTheEngineShows) {
   }
   const bool canResize = OnPath("xdotool");
   TestGame g;
-  g.Write("pic.bmp", PatternBitmap(640, 480));
-  g.Write("ptr.bmp", PatternBitmap(24, 24));
+  g.Write("pic.bmp", BitmapFile(640, 480, PatternAt));
+  g.Write("ptr.bmp", BitmapFile(24, 24, PatternAt));
   // The game crossfades from black to the picture (with a pointer picture
   // set, so that the window system's colour pointer is made too) and stays
   // until the test has looked.

@@ -110,12 +110,6 @@ void Paint(DibImage& image, const std::function<uint32_t(int32_t, int32_t)>& col
   }
 }
 
-std::string Bmp24(int32_t w, int32_t h, const std::function<uint32_t(int32_t, int32_t)>& color) {
-  DibImage d;
-  EXPECT_TRUE(d.CreateSurface(w, h));
-  Paint(d, color);
-  return d.dib.EncodeBmp();
-}
 
 // An engine with its surfaces, the old picture on the screen and the new
 // one in the scene, whose commands run directly on an argument line.
@@ -182,7 +176,7 @@ class EffectsTest : public ::testing::Test {
 // Every type over the whole screen ends with the new picture on the screen
 // surface and in the window; 16 and 90 leave the old one.
 TEST_F(EffectsTest, EveryTypeEndsWithTheNewPicture) {
-  game.Write("mask.bmp", Bmp24(16, 8, [](int32_t x, int32_t y) { return static_cast<uint32_t>(x * 16 + y); }));
+  game.Write("mask.bmp", test::BitmapFile(16, 8, [](int32_t x, int32_t y) { return static_cast<uint32_t>(x * 16 + y); }));
   for (int type : {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 17, 18}) {
     Paint(e.graphics->screen, OldColor);
     Paint(e.graphics->shown, OldColor);
@@ -338,7 +332,7 @@ TEST_F(EffectsTest, CrossfadeLevelsAndParity) {
 TEST_F(EffectsTest, MaskWipesFollowTheBlueByteTiled) {
   // An 8 × 4 mask, tiled: blue 0 on the left half, 100 on the right half;
   // red and green high, so that only blue counts.
-  game.Write("m.bmp", Bmp24(8, 4, [](int32_t x, int32_t) { return 0xFFFF00u | (x < 4 ? 0u : 100u); }));
+  game.Write("m.bmp", test::BitmapFile(8, 4, [](int32_t x, int32_t) { return 0xFFFF00u | (x < 4 ? 0u : 100u); }));
   auto half = [](int32_t x) { return x % 8 < 4; };
   Effect("15,2560,\"m.bmp\"");
   std::string where;
@@ -406,7 +400,7 @@ class EffectTiming : public EffectsTest {
 };
 
 TEST_F(EffectTiming, FramesAndDurations) {
-  game.Write("m.bmp", Bmp24(4, 4, [](int32_t x, int32_t y) { return static_cast<uint32_t>(x * 60 + y); }));
+  game.Write("m.bmp", test::BitmapFile(4, 4, [](int32_t x, int32_t y) { return static_cast<uint32_t>(x * 60 + y); }));
   struct Case {
     std::string argument;
     size_t presents;
@@ -582,7 +576,7 @@ TEST(EffectErrors, Messages) {
 // until the next effect.
 TEST(EffectGame, BackgroundThroughCrossfadeAndDeferredPrint) {
   TestGame g;
-  g.Write("a.bmp", Bmp24(640, 480, NewColor));
+  g.Write("a.bmp", test::BitmapFile(640, 480, NewColor));
   g.Script(Game("", "bg \"a.bmp\",10,500\nmov %1,0\nbg black,0\nmov %2,0\nend"));
   GameRun r = g.Run();
   ASSERT_EQ(r.exitCode, 0) << r.errors;

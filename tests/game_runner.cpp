@@ -151,6 +151,23 @@ std::string GlobalString(const std::string& g, int n, int border) {
 
 std::string Sjis(const std::string& utf8) { return Utf8ToSjis(utf8); }
 
+DibSection PictureOf(int32_t w, int32_t h, const RgbFn& rgb) {
+  DibSection d;
+  EXPECT_TRUE(d.Create(w, h, 24));
+  for (int32_t y = 0; y < h; ++y) {
+    for (int32_t x = 0; x < w; ++x) {
+      const uint32_t c = rgb(x, y);
+      uint8_t* p = d.Row(y) + static_cast<size_t>(x) * 3;
+      p[0] = static_cast<uint8_t>(c);
+      p[1] = static_cast<uint8_t>(c >> 8);
+      p[2] = static_cast<uint8_t>(c >> 16);
+    }
+  }
+  return d;
+}
+
+std::string BitmapFile(int32_t w, int32_t h, const RgbFn& rgb) { return PictureOf(w, h, rgb).EncodeBmp(); }
+
 void LoadScriptLine(Engine& e, const std::string& sjis) {
   e.script.bytes.assign(sjis.begin(), sjis.end());
   e.script.bytes.push_back('\n');

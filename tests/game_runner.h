@@ -2,11 +2,13 @@
 // Small games for tests: a temporary game folder, scripts written in UTF-8
 // in the test and stored as Shift-JIS, and runs of the engine, in-process
 // (headless, virtual time) or as the tavrel program.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/engine.h"
+#include "graphics/dib_image.h"
 
 namespace tavrel::test {
 
@@ -60,6 +62,12 @@ void ExpectFatal(const GameRun& r, const std::string& caption, const std::string
 // the default border of 200.
 int32_t GlobalNumber(const std::string& gloval, int n, int border = 200);
 std::string GlobalString(const std::string& gloval, int n, int border = 200);
+
+// Pictures drawn by a function of (x, y) giving 0xRRGGBB: a 24-bit picture,
+// and the same as the bytes of a bitmap file.
+using RgbFn = std::function<uint32_t(int32_t x, int32_t y)>;
+DibSection PictureOf(int32_t w, int32_t h, const RgbFn& rgb);
+std::string BitmapFile(int32_t w, int32_t h, const RgbFn& rgb);
 
 // UTF-8 <-> Shift-JIS, for expectations.
 std::string Sjis(const std::string& utf8);

@@ -20,22 +20,6 @@
 namespace tavrel::test {
 namespace {
 
-using PixelFn = std::function<uint32_t(int32_t x, int32_t y)>;  // 0xRRGGBB
-
-std::string Bmp(int32_t w, int32_t h, const PixelFn& rgb) {
-  DibSection d;
-  EXPECT_TRUE(d.Create(w, h, 24));
-  for (int32_t y = 0; y < h; ++y) {
-    for (int32_t x = 0; x < w; ++x) {
-      const uint32_t c = rgb(x, y);
-      uint8_t* p = d.Row(y) + static_cast<size_t>(x) * 3;
-      p[0] = static_cast<uint8_t>(c);
-      p[1] = static_cast<uint8_t>(c >> 8);
-      p[2] = static_cast<uint8_t>(c >> 16);
-    }
-  }
-  return d.EncodeBmp();
-}
 
 // The pixels of a bitmap file, rows top first; empty when it is no bitmap.
 struct Pixels {
@@ -90,8 +74,8 @@ uint32_t OnWhite(int32_t x, int32_t y) {
 
 TEST(AlphaFromBlackAndWhite, Bw2aTrimsAndPutsTheMaskOnTheRight) {
   TestGame g;
-  g.Write("c_b.bmp", Bmp(5, 4, OnBlack));
-  g.Write("c_w.bmp", Bmp(5, 4, OnWhite));
+  g.Write("c_b.bmp", BitmapFile(5, 4, OnBlack));
+  g.Write("c_w.bmp", BitmapFile(5, 4, OnWhite));
   GameRun r = RunIn(g, "", "bw2a \"c\"");
   ASSERT_EQ(r.exitCode, 0) << r.errors;
   // Colour (the shot on black) left, mask right: 0 opaque, the mean of the
@@ -102,9 +86,9 @@ TEST(AlphaFromBlackAndWhite, Bw2aTrimsAndPutsTheMaskOnTheRight) {
 
 TEST(AlphaFromBlackAndWhite, Bw2a2StandsWhiteInAndBw2a3KeepsTheWholePicture) {
   TestGame g;
-  g.Write("d_b.bmp", Bmp(3, 3, [](int32_t x, int32_t y) { return x == 1 && y == 1 ? 0x336699u : 0u; }));
-  g.Write("b/e.bmp", Bmp(5, 4, OnBlack));
-  g.Write("w/e.bmp", Bmp(5, 4, OnWhite));
+  g.Write("d_b.bmp", BitmapFile(3, 3, [](int32_t x, int32_t y) { return x == 1 && y == 1 ? 0x336699u : 0u; }));
+  g.Write("b/e.bmp", BitmapFile(5, 4, OnBlack));
+  g.Write("w/e.bmp", BitmapFile(5, 4, OnWhite));
   GameRun r = RunIn(g, "", "bw2a2 \"d\"\nbw2a3 \"e.bmp\"");
   ASSERT_EQ(r.exitCode, 0) << r.errors;
   // (0xCC + 0x99 + 0x66) / 3 = 0x99.
@@ -127,9 +111,9 @@ TEST(AlphaFromBlackAndWhite, Bw2a2StandsWhiteInAndBw2a3KeepsTheWholePicture) {
 
 TEST(AlphaFromBlackAndWhite, PicturesThatDoNotFit) {
   TestGame g;
-  g.Write("f_b.bmp", Bmp(2, 2, OnBlack));
-  g.Write("f_w.bmp", Bmp(3, 2, OnWhite));
-  g.Write("clear_b.bmp", Bmp(3, 3, [](int32_t, int32_t) { return 0u; }));
+  g.Write("f_b.bmp", BitmapFile(2, 2, OnBlack));
+  g.Write("f_w.bmp", BitmapFile(3, 2, OnWhite));
+  g.Write("clear_b.bmp", BitmapFile(3, 3, [](int32_t, int32_t) { return 0u; }));
   GameRun r = RunIn(g, "", "bw2a \"f\"\nbw2a2 \"clear\"");
   ASSERT_EQ(r.exitCode, 0) << r.errors;
   EXPECT_FALSE(g.Exists("out/f.bmp"));      // sizes differ
@@ -145,7 +129,7 @@ uint32_t Pattern(int32_t x, int32_t y) { return static_cast<uint32_t>(0x102030 *
 
 TEST(CutAndChain, BmpcutWritesEachPieceByColumnAndRow) {
   TestGame g;
-  g.Write("p.bmp", Bmp(4, 2, Pattern));
+  g.Write("p.bmp", BitmapFile(4, 2, Pattern));
   GameRun r = RunIn(g, "", "bmpcut \"p.bmp\",2,2\nbmpcut \"p.bmp\",0,2\nbmpcut \"p.bmp\",-1,-1\nbmpcut \"p.bmp\",9,1");
   ASSERT_EQ(r.exitCode, 0) << r.errors;
   EXPECT_EQ(Decode(g.Read("_p.bmp00.bmp")), Expect(2, 1, {Pattern(0, 0), Pattern(1, 0)}));
@@ -159,8 +143,8 @@ TEST(CutAndChain, BmpcutWritesEachPieceByColumnAndRow) {
 
 TEST(CutAndChain, ChainbmpBuildsAStripInOut) {
   TestGame g;
-  g.Write("a.bmp", Bmp(2, 2, Pattern));
-  g.Write("b.bmp", Bmp(1, 1, [](int32_t, int32_t) { return 0xFEDCBAu; }));
+  g.Write("a.bmp", BitmapFile(2, 2, Pattern));
+  g.Write("b.bmp", BitmapFile(1, 1, [](int32_t, int32_t) { return 0xFEDCBAu; }));
   GameRun r = RunIn(g, "", "chainbmp \"a.bmp\"");
   ASSERT_EQ(r.exitCode, 0) << r.errors;
   EXPECT_EQ(Decode(g.Read("out.bmp")), Decode(g.Read("a.bmp")));
@@ -171,12 +155,12 @@ TEST(CutAndChain, ChainbmpBuildsAStripInOut) {
 }
 
 TEST(CutAndChain, AnOutBmpThatIsNoPictureIsReplaced) {
-  std::string lying = Bmp(2, 2, Pattern);
+  std::string lying = BitmapFile(2, 2, Pattern);
   lying[18] = 0;  // biWidth 0x40000000
   lying[21] = 0x40;
   for (const std::string& out : {std::string("BM garbage"), lying, std::string()}) {
     TestGame g;
-    g.Write("a.bmp", Bmp(3, 1, Pattern));
+    g.Write("a.bmp", BitmapFile(3, 1, Pattern));
     g.Write("out.bmp", out);
     GameRun r = RunIn(g, "", "chainbmp \"a.bmp\"");
     ASSERT_EQ(r.exitCode, 0) << r.errors;
@@ -280,11 +264,11 @@ TEST(Gradation, KeyColourRowsBecomeAGradientAndTheirMaskIsSet) {
   TestGame g;
   // 3 × 5 colour with its mask on the right; magenta is the key. A key
   // pixel in the mask half counts for nothing.
-  g.Write("g.bmp", Bmp(6, 5, [](int32_t x, int32_t y) -> uint32_t {
+  g.Write("g.bmp", BitmapFile(6, 5, [](int32_t x, int32_t y) -> uint32_t {
             if ((x == 0 && y == 1) || (x == 2 && y == 2) || (x == 1 && y == 3) || (x == 4 && y == 0)) return 0xFF00FF;
             return x < 3 ? 0x123456 : 0x202020;
           }));
-  g.Write("one.bmp", Bmp(2, 3, [](int32_t x, int32_t y) { return x == 0 && y == 1 ? 0xFF00FFu : 0u; }));
+  g.Write("one.bmp", BitmapFile(2, 3, [](int32_t x, int32_t y) { return x == 0 && y == 1 ? 0xFF00FFu : 0u; }));
   GameRun r = RunIn(g, "",
                     "lsp 0,\":a;g.bmp\",0,0:lsp 1,\":a;one.bmp\",0,0\n"
                     "sp_rgb_gradation 0,0,0,0,255,100,50,255,0,255,77\n"

@@ -34,22 +34,8 @@ namespace {
 
 bool FontsInstalled() { return !ChooseFace(DefaultFontFaceName()).file.empty(); }
 
-std::string Bmp24(int32_t w, int32_t h, const std::function<uint32_t(int32_t, int32_t)>& rgb) {
-  DibSection d;
-  d.Create(w, h, 24);
-  for (int32_t y = 0; y < h; ++y) {
-    for (int32_t x = 0; x < w; ++x) {
-      const uint32_t c = rgb(x, y);
-      uint8_t* p = d.Row(y) + 3 * x;
-      p[0] = c & 0xFF;
-      p[1] = c >> 8 & 0xFF;
-      p[2] = c >> 16 & 0xFF;
-    }
-  }
-  return d.EncodeBmp();
-}
 std::string SolidBmp(int32_t w, int32_t h, uint32_t rgb) {
-  return Bmp24(w, h, [rgb](int32_t, int32_t) { return rgb; });
+  return BitmapFile(w, h, [rgb](int32_t, int32_t) { return rgb; });
 }
 
 // An engine with screen-sized surfaces whose commands run directly on an
@@ -72,7 +58,7 @@ class DirectWindow : public ::testing::Test {
 
   // A background of the given picture, composed onto the screen.
   void Background(const std::function<uint32_t(int32_t, int32_t)>& rgb) {
-    const std::string bmp = Bmp24(640, 480, rgb);
+    const std::string bmp = BitmapFile(640, 480, rgb);
     e.graphics->background.dib.LoadBmpMemory(reinterpret_cast<const uint8_t*>(bmp.data()), bmp.size());
     RefreshScene(e);
     e.graphics->screen.dib.bits = e.graphics->scene.dib.bits;
@@ -90,7 +76,7 @@ class DirectWindow : public ::testing::Test {
 
   // The screen area (inclusive) as a picture.
   std::string Crop(const DibImage& from, int32_t left, int32_t top, int32_t right, int32_t bottom) {
-    return Bmp24(right - left + 1, bottom - top + 1,
+    return BitmapFile(right - left + 1, bottom - top + 1,
                  [&](int32_t x, int32_t y) { return from.dib.PixelRgb(left + x, top + y); });
   }
 
@@ -585,7 +571,7 @@ TEST_F(DirectWindow, GlyphsMatchTheirGoldens) {
   Print("影の距離", 0, 2, yellow);
   ExpectGolden("text_window_horizontal.bmp", Crop(e.graphics->screen, 0, 0, 263, 103));
 
-  game.Write("pane.bmp", Bmp24(140, 200, [](int32_t x, int32_t y) { return static_cast<uint32_t>(0x202020 + (x + y) / 2); }));
+  game.Write("pane.bmp", BitmapFile(140, 200, [](int32_t x, int32_t y) { return static_cast<uint32_t>(0x202020 + (x + y) / 2); }));
   t.windowColor = -1;
   LoadImageTag(e, e.graphics->window, "pane.bmp");
   t.shadeDistanceSet = false;

@@ -236,31 +236,6 @@ std::string AnimatedCursor(const std::vector<std::string>& frames, const std::ve
   return Chunk("RIFF", body);
 }
 
-// A 24-bit bitmap file, top-down pixels given as 0xRRGGBB.
-std::string Bitmap24(int w, int h, const PixelFn& pixel) {
-  const int stride = (w * 3 + 3) / 4 * 4;
-  std::string out = "BM";
-  Le32(out, static_cast<uint32_t>(54 + stride * h));
-  Le32(out, 0);
-  Le32(out, 54);
-  Le32(out, 40);
-  Le32(out, static_cast<uint32_t>(w));
-  Le32(out, static_cast<uint32_t>(h));
-  Le16(out, 1);
-  Le16(out, 24);
-  for (int i = 0; i < 6; ++i) Le32(out, 0);
-  for (int y = h - 1; y >= 0; --y) {
-    std::string row(static_cast<size_t>(stride), '\0');
-    for (int x = 0; x < w; ++x) {
-      const uint32_t v = pixel(x, y);
-      row[static_cast<size_t>(3 * x)] = static_cast<char>(v);
-      row[static_cast<size_t>(3 * x + 1)] = static_cast<char>(v >> 8);
-      row[static_cast<size_t>(3 * x + 2)] = static_cast<char>(v >> 16);
-    }
-    out += row;
-  }
-  return out;
-}
 
 // A 32 x 32 image with alpha: red rising to the right, green downwards,
 // alpha 128 in the top row, 255 below.
@@ -323,7 +298,7 @@ TEST(MouseCursor, PictureOfEachKindOfPointerFile) {
        AnimatedCursor({CursorFile({{16, 16, 1, 1, paletted}}), CursorFile({{32, 32, 2, 2, alpha32}})}, {}), {},
        "16x16 hot 1,1"},
       {"a bitmap is transparent in the colour of its top-left pixel",
-       Bitmap24(4, 3, [](int x, int y) { return x == 0 || y == 2 ? 0x123456u : 0xABCDEFu; }), {{0, 0}, {1, 0}, {1, 2}},
+       BitmapFile(4, 3, [](int x, int y) { return x == 0 || y == 2 ? 0x123456u : 0xABCDEFu; }), {{0, 0}, {1, 0}, {1, 2}},
        "4x3 hot 0,0 12345600 abcdefff 12345600"},
       {"garbage leaves the standard arrow", std::string("\0\0\7\0garbage", 11), {}, "arrow"},
       {"a hot spot outside the picture is kept inside", CursorFile({{16, 16, 300, 20, paletted}}), {}, "16x16 hot 15,15"},
@@ -362,7 +337,7 @@ TEST(MouseCursor, DamagedFilesGiveABoundedPictureOrTheArrow) {
   std::vector<std::string> files;
   const std::string cur = CursorFile({{16, 16, 1, 2, Paletted4()}, {32, 32, 5, 7, Alpha32()}});
   const std::string ani = AnimatedCursor({cur, cur}, {1, 0});
-  const std::string bmp = Bitmap24(5, 5, [](int x, int y) { return uint32_t(x * y); });
+  const std::string bmp = BitmapFile(5, 5, [](int x, int y) { return uint32_t(x * y); });
   for (const std::string* whole : {&cur, &ani, &bmp}) {
     for (size_t n = 0; n < whole->size(); n += n < 120 ? 1 : 37) files.push_back(whole->substr(0, n));
   }
