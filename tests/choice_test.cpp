@@ -241,14 +241,9 @@ TEST(Choice, OptionTextButtonsHoverAndAreClearedAfterTheWait) {
 class MenuForm : public ::testing::Test {
  protected:
   MenuForm() : e(EngineOptions{}, MakeHeadlessPlatform(true)) {
-    std::string error;
-    EXPECT_TRUE(e.video().CreateMainWindow(640, 480, &error)) << error;
-    GraphicsState& g = *e.graphics;
-    for (DibImage* surface : {&g.screen, &g.shown, &g.scene, &g.background, &g.work}) surface->CreateSurface(640, 480);
-    g.background.FillRect(0, 0, 640, 480, 0xFFFFFF);
-    ResetScene(e.scene, 640, 480);
-    e.text.defaultFontFace = e.text.setFontFace = e.text.fontFace = DefaultFontFaceName();
-    ResetTextWindowForGame(e);
+    PrepareScreen(e, 640, 480);
+    e.graphics->background.FillRect(0, 0, 640, 480, 0xFFFFFF);
+    PrepareTextWindow(e);
     e.text.choice.menuForm = true;
     e.text.choice.menuColor = 0x0000FF;
     e.text.choice.menuHighlightColor = 0xFF0000;

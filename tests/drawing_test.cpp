@@ -43,12 +43,7 @@ class DirectDrawing : public ::testing::Test {
  protected:
   DirectDrawing() : e(EngineOptions{}, MakeHeadlessPlatform(true)) {
     e.folders.game = PathResolver(game.dir());
-    std::string error;
-    EXPECT_TRUE(e.video().CreateMainWindow(640, 480, &error)) << error;
-    GraphicsState& g = *e.graphics;
-    for (DibImage* surface : {&g.screen, &g.shown, &g.scene, &g.background, &g.work}) surface->CreateSurface(640, 480);
-    ResetScene(e.scene, 640, 480);
-    ResetEffects(e.effects);
+    PrepareScreen(e, 640, 480);
     e.text.defaultFontFace = DefaultFontFaceName();
   }
 

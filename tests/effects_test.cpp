@@ -122,12 +122,8 @@ class EffectsTest : public ::testing::Test {
     e.folders.game = PathResolver(game.dir());
     e.app.screenWidth = w;
     e.app.screenHeight = h;
-    std::string error;
-    EXPECT_TRUE(e.video().CreateMainWindow(w, h, &error)) << error;
+    test::PrepareScreen(e, w, h);
     GraphicsState& g = *e.graphics;
-    for (DibImage* surface : {&g.screen, &g.shown, &g.scene, &g.background, &g.work}) surface->CreateSurface(w, h);
-    ResetScene(e.scene, w, h);
-    ResetEffects(e.effects);
     Paint(g.screen, OldColor);
     Paint(g.shown, OldColor);
     Paint(g.scene, NewColor);

@@ -10,9 +10,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "graphics/effects.h"
+#include "graphics/graphics_state.h"
+#include "graphics/scene.h"
 #include "platform/files/file_io.h"
 #include "platform/system/folders.h"
 #include "platform/text_encoding.h"
+#include "text/text_window.h"
 
 extern char** environ;
 
@@ -150,6 +154,20 @@ std::string GlobalString(const std::string& g, int n, int border) {
 }
 
 std::string Sjis(const std::string& utf8) { return Utf8ToSjis(utf8); }
+
+void PrepareScreen(Engine& e, int32_t w, int32_t h) {
+  std::string error;
+  EXPECT_TRUE(e.video().CreateMainWindow(w, h, &error)) << error;
+  GraphicsState& g = *e.graphics;
+  for (DibImage* surface : {&g.screen, &g.shown, &g.scene, &g.background, &g.work}) surface->CreateSurface(w, h);
+  ResetScene(e.scene, w, h);
+  ResetEffects(e.effects);
+}
+
+void PrepareTextWindow(Engine& e) {
+  e.text.defaultFontFace = e.text.setFontFace = e.text.fontFace = DefaultFontFaceName();
+  ResetTextWindowForGame(e);
+}
 
 DibSection PictureOf(int32_t w, int32_t h, const RgbFn& rgb) {
   DibSection d;

@@ -63,6 +63,12 @@ void ExpectFatal(const GameRun& r, const std::string& caption, const std::string
 int32_t GlobalNumber(const std::string& gloval, int n, int border = 200);
 std::string GlobalString(const std::string& gloval, int n, int border = 200);
 
+// Readies an engine that runs commands without a game: the main window and
+// the screen surfaces of w x h, the scene and the effects reset.
+void PrepareScreen(Engine& e, int32_t w, int32_t h);
+// Then the text window as a game's start leaves it, in the default font.
+void PrepareTextWindow(Engine& e);
+
 // Pictures drawn by a function of (x, y) giving 0xRRGGBB: a 24-bit picture,
 // and the same as the bytes of a bitmap file.
 using RgbFn = std::function<uint32_t(int32_t x, int32_t y)>;

@@ -384,12 +384,7 @@ class DirectScene : public ::testing::Test {
   DirectScene() : e(EngineOptions{}, MakeHeadlessPlatform(true)) {
     e.folders.game = PathResolver(game.dir());
     game.Write("a.bmp", SolidBmp(8, 8));
-    std::string error;
-    EXPECT_TRUE(e.video().CreateMainWindow(640, 480, &error)) << error;
-    GraphicsState& g = *e.graphics;
-    for (DibImage* surface : {&g.screen, &g.shown, &g.scene, &g.background, &g.work}) surface->CreateSurface(640, 480);
-    ResetScene(e.scene, 640, 480);
-    ResetEffects(e.effects);
+    PrepareScreen(e, 640, 480);
   }
 
   void Run(void (*command)(Engine&), const std::string& arguments) { RunOnLine(e, command, arguments); }

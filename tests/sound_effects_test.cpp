@@ -417,12 +417,8 @@ TEST_F(SoundEffectsTest, EmptyLookbackPlaysTheRefusalSound) {
 // them, so the wave device ends up holding that one.
 TEST_F(SoundEffectsTest, MenuChoiceVoices) {
   std::string error;
-  ASSERT_TRUE(e.video().CreateMainWindow(640, 480, &error)) << error;
-  GraphicsState& g = *e.graphics;
-  for (DibImage* surface : {&g.screen, &g.shown, &g.scene, &g.background, &g.work}) surface->CreateSurface(640, 480);
-  ResetScene(e.scene, 640, 480);
-  e.text.defaultFontFace = e.text.setFontFace = e.text.fontFace = DefaultFontFaceName();
-  ResetTextWindowForGame(e);
+  test::PrepareScreen(e, 640, 480);
+  test::PrepareTextWindow(e);
   e.text.choice.menuForm = true;
   const struct {
     size_t voice;

@@ -44,14 +44,8 @@ class DirectWindow : public ::testing::Test {
  protected:
   DirectWindow() : e(EngineOptions{}, MakeHeadlessPlatform(true)) {
     e.folders.game = PathResolver(game.dir());
-    std::string error;
-    EXPECT_TRUE(e.video().CreateMainWindow(640, 480, &error)) << error;
-    GraphicsState& g = *e.graphics;
-    for (DibImage* surface : {&g.screen, &g.shown, &g.scene, &g.background, &g.work}) surface->CreateSurface(640, 480);
-    ResetScene(e.scene, 640, 480);
-    ResetEffects(e.effects);
-    e.text.defaultFontFace = e.text.setFontFace = e.text.fontFace = DefaultFontFaceName();
-    ResetTextWindowForGame(e);
+    PrepareScreen(e, 640, 480);
+    PrepareTextWindow(e);
   }
 
   void Run(void (*command)(Engine&), const std::string& arguments) { RunOnLine(e, command, arguments); }
