@@ -523,24 +523,9 @@ TEST(MusicSdlDevice, MidiPlayerMusicAndTheWaveReachTheMixer) {
   StopWave(e);
   ShutdownSoundDevice(e);
 
-  std::ifstream in(out, std::ios::binary);
-  std::vector<int16_t> mixed;
-  int16_t v;
-  while (in.read(reinterpret_cast<char*>(&v), sizeof v)) mixed.push_back(v);
-  // Loud stretches split where 20 ms of silence lie: the MIDI notes, then
-  // the tone at the tone's own level.
-  std::vector<int> peaks;
-  size_t silent = 1764;
-  for (int16_t s : mixed) {
-    const int a = std::abs(static_cast<int>(s));
-    if (a > 50) {
-      if (silent >= 1764) peaks.push_back(0);
-      peaks.back() = std::max(peaks.back(), a);
-      silent = 0;
-    } else {
-      ++silent;
-    }
-  }
+  const std::vector<int16_t> mixed = test::ReadRecordedSamples(out);
+  // Loud stretches: the MIDI notes, then the tones at the tone's own level.
+  const std::vector<int> peaks = test::LoudStretchPeaks(mixed);
   ASSERT_GE(peaks.size(), 3u) << "samples " << mixed.size();
   EXPECT_GT(peaks.front(), 300);                  // the MIDI rendered audibly
   EXPECT_NEAR(peaks[peaks.size() - 2], test::kToneAmplitude, 200);  // the player's tone

@@ -382,21 +382,29 @@ TEST(SoundServiceThread, OneThreadHandsOverAndDucksInRealTime) {
   EXPECT_FALSE(e.sound.serviceThread.joinable());
 }
 
+// The SDL device on SDL's disk driver, which writes the mixed stream to
+// `out`; null (with *error) when it does not open.
+std::unique_ptr<AudioDriver> OpenDiskDevice(Clock& clock, const std::string& out, std::string* error) {
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
+  std::unique_ptr<AudioDriver> audio = MakeSdlAudio(clock);
+  const bool opened = audio->Open(error);
+  unsetenv("SDL_AUDIODRIVER");
+  unsetenv("SDL_DISKAUDIOFILE");
+  if (!opened) audio.reset();
+  return audio;
+}
+
 // The real device through SDL's disk driver: the mixed stream goes to a file,
 // in which a tone played at full volume and at volume 60 (attenuation 40,
 // -10 dB) must differ by the gain of that attenuation.
 TEST(SoundSdlDevice, DiskDriverRecordsTheToneAtItsVolume) {
   test::TestGame game;
   const std::string out = game.Path("mix.raw");
-  setenv("SDL_AUDIODRIVER", "disk", 1);
-  setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
   std::unique_ptr<Clock> clock = MakeRealClock();
-  std::unique_ptr<AudioDriver> audio = MakeSdlAudio(*clock);
   std::string error;
-  const bool opened = audio->Open(&error);
-  unsetenv("SDL_AUDIODRIVER");
-  unsetenv("SDL_DISKAUDIOFILE");
-  ASSERT_TRUE(opened) << error;
+  std::unique_ptr<AudioDriver> audio = OpenDiskDevice(*clock, out, &error);
+  ASSERT_TRUE(audio) << error;
 
   const std::string wave = PcmWave(44100, 2, 150);
   WaveFile w;
@@ -416,25 +424,8 @@ TEST(SoundSdlDevice, DiskDriverRecordsTheToneAtItsVolume) {
   }
   audio->Close();
 
-  std::ifstream in(out, std::ios::binary);
-  std::vector<int16_t> mixed;
-  int16_t v;
-  while (in.read(reinterpret_cast<char*>(&v), sizeof v)) mixed.push_back(v);
-  // The peaks of the loud stretches, split where 20 ms of silence lie.
-  std::vector<int> peaks;
-  int peak = 0;
-  size_t silent = 0;
-  for (int16_t s : mixed) {
-    const int a = std::abs(static_cast<int>(s));
-    if (a > 50) {
-      if (peak == 0 || silent > 1764) peaks.push_back(0);
-      peak = std::max(peak, a);
-      peaks.back() = std::max(peaks.back(), a);
-      silent = 0;
-    } else {
-      ++silent;
-    }
-  }
+  const std::vector<int16_t> mixed = test::ReadRecordedSamples(out);
+  const std::vector<int> peaks = test::LoudStretchPeaks(mixed);
   ASSERT_EQ(peaks.size(), 2u) << "samples " << mixed.size();
   EXPECT_NEAR(peaks[0], 8000, 200);
   EXPECT_NEAR(static_cast<double>(peaks[1]) / peaks[0], quiet, 0.01);
@@ -451,15 +442,10 @@ namespace {
 TEST(SoundSdlDevice, DiskDriverPlaysMusicToItsEnd) {
   test::TestGame game;
   const std::string out = game.Path("music.raw");
-  setenv("SDL_AUDIODRIVER", "disk", 1);
-  setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
   std::unique_ptr<Clock> clock = MakeRealClock();
-  std::unique_ptr<AudioDriver> audio = MakeSdlAudio(*clock);
   std::string error;
-  const bool opened = audio->Open(&error);
-  unsetenv("SDL_AUDIODRIVER");
-  unsetenv("SDL_DISKAUDIOFILE");
-  ASSERT_TRUE(opened) << error;
+  std::unique_ptr<AudioDriver> audio = OpenDiskDevice(*clock, out, &error);
+  ASSERT_TRUE(audio) << error;
   std::unique_ptr<AudioMusic> music = audio->LoadMusic(HalfSecondOgg());
   ASSERT_TRUE(music);
   EXPECT_NEAR(music->DurationMs(), 500, 5);
@@ -473,10 +459,8 @@ TEST(SoundSdlDevice, DiskDriverPlaysMusicToItsEnd) {
   EXPECT_FALSE(audio->IsMusicPlaying());
   EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(400));
   audio->Close();
-  std::ifstream in(out, std::ios::binary);
   int peak = 0;
-  int16_t v;
-  while (in.read(reinterpret_cast<char*>(&v), sizeof v)) peak = std::max(peak, std::abs(static_cast<int>(v)));
+  for (int16_t v : test::ReadRecordedSamples(out)) peak = std::max(peak, std::abs(static_cast<int>(v)));
   EXPECT_GT(peak, 3000);  // the tone was encoded at 0.3 of full scale
 }
 

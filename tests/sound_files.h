@@ -1,7 +1,10 @@
 #pragma once
 // Small sound and music files written by the tests: RIFF wave files built
 // chunk by chunk (tones, silence, lying headers) and standard MIDI files.
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -71,6 +74,33 @@ inline std::string ToneWave(uint32_t ms) { return PcmWave(44100, 2, ms); }
 // A silent mono 16-bit wave of `ms` milliseconds at 22050 Hz.
 inline std::string SilentWave(uint32_t ms) {
   return Riff(Chunk("fmt ", FormatBody(1, 1, 22050, 16, 2)) + Chunk("data", std::string(22050 * ms / 1000 * 2, '\0')));
+}
+
+// The 16-bit samples SDL's disk driver recorded into a file.
+inline std::vector<int16_t> ReadRecordedSamples(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<int16_t> samples;
+  int16_t v;
+  while (in.read(reinterpret_cast<char*>(&v), sizeof v)) samples.push_back(v);
+  return samples;
+}
+
+// The peak of each loud stretch of a recording (samples above 50), the
+// stretches split where 20 ms (1764 stereo samples) of silence lie.
+inline std::vector<int> LoudStretchPeaks(const std::vector<int16_t>& samples) {
+  std::vector<int> peaks;
+  size_t silent = 1764;
+  for (int16_t s : samples) {
+    const int a = std::abs(static_cast<int>(s));
+    if (a > 50) {
+      if (silent >= 1764) peaks.push_back(0);
+      peaks.back() = std::max(peaks.back(), a);
+      silent = 0;
+    } else {
+      ++silent;
+    }
+  }
+  return peaks;
 }
 
 inline std::string VarLen(uint32_t v) {
