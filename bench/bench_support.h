@@ -1,8 +1,10 @@
 #pragma once
 // Helpers shared by the benchmarks: scratch folders, files, and child
 // processes measured with wait4.
+#include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -68,5 +70,26 @@ double SecondsSince(std::chrono::steady_clock::time_point since);
 // the cache (the best of several rounds): the yardstick the picture
 // benchmarks report their ratios against.
 double CachedCopySeconds(size_t bytes);
+
+// Runs `step` once an iteration and reports it against one cached copy of
+// `bytes` bytes: x_memcpy, the mean step over the copy; x_memcpy_best, the
+// fastest step over the fastest copy (what the machine does when other
+// programs leave it alone); memcpy_us, the copy itself.
+template <typename Step>
+void MeasureAgainstCopy(benchmark::State& state, size_t bytes, Step step) {
+  double seconds = 0, best = 1e9;
+  for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
+    step();
+    const double took = SecondsSince(start);
+    seconds += took;
+    best = std::min(best, took);
+    benchmark::ClobberMemory();
+  }
+  const double copy = CachedCopySeconds(bytes);
+  state.counters["x_memcpy"] = seconds / static_cast<double>(state.iterations()) / copy;
+  state.counters["x_memcpy_best"] = best / copy;
+  state.counters["memcpy_us"] = copy * 1e6;
+}
 
 }  // namespace tavrel::bench

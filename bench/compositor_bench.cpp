@@ -60,28 +60,10 @@ std::unique_ptr<Engine> MakeScene() {
   return engine;
 }
 
-// x_memcpy: the mean time of one refresh over the time of one frame copy;
-// x_memcpy_best: the fastest refresh over the fastest copy, which is what
-// the machine can do when other programs leave it alone.
-void ReportAgainstCopy(benchmark::State& state, double seconds, double best, int64_t iterations) {
-  const double copy = CachedCopySeconds(size_t{kW} * kH * 3);
-  state.counters["x_memcpy"] = seconds / static_cast<double>(iterations) / copy;
-  state.counters["x_memcpy_best"] = best / copy;
-  state.counters["memcpy_us"] = copy * 1e6;
-}
-
+// One refresh of the scene a step, against one copy of a frame.
 template <typename Refresh>
 void MeasureRefresh(benchmark::State& state, Engine& e, Refresh refresh) {
-  double seconds = 0, best = 1e9;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    refresh(e);
-    const double took = SecondsSince(start);
-    seconds += took;
-    best = std::min(best, took);
-    benchmark::DoNotOptimize(e.graphics->scene.dib.bits.data());
-  }
-  ReportAgainstCopy(state, seconds, best, state.iterations());
+  MeasureAgainstCopy(state, size_t{kW} * kH * 3, [&] { refresh(e); });
 }
 
 void BM_RefreshWholeScreenTenMaskSprites(benchmark::State& state) {

@@ -41,18 +41,7 @@ std::unique_ptr<Engine> MakeScene() {
 
 template <typename Step>
 void Measure(benchmark::State& state, Engine& e, Step step) {
-  double seconds = 0, best = 1e9;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    step(e);
-    const double took = SecondsSince(start);
-    seconds += took;
-    best = std::min(best, took);
-    benchmark::DoNotOptimize(e.graphics->scene.dib.bits.data());
-  }
-  const double copy = CachedCopySeconds(size_t{kW} * kH * 3);
-  state.counters["x_memcpy"] = seconds / static_cast<double>(state.iterations()) / copy;
-  state.counters["x_memcpy_best"] = best / copy;
+  MeasureAgainstCopy(state, size_t{kW} * kH * 3, [&] { step(e); });
 }
 
 // state.range(0): the negative mode; state.range(1): monochrome on.

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "bench/bench_support.h"
 #include "graphics/effects.h"
 
 namespace tavrel::bench {
@@ -27,10 +28,6 @@ struct Pictures {
     }
   }
 };
-
-double SecondsSince(std::chrono::steady_clock::time_point start) {
-  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
 
 // The memcpy of the screen bytes, repeated `times`; seconds each.
 double MemcpySeconds(Pictures& p, int64_t times) {

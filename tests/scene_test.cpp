@@ -36,24 +36,8 @@ void Cmd_vsp(Engine& e);
 namespace tavrel::test {
 namespace {
 
-// A 24-bit bitmap file whose pixel (x, y) (y = 0 at the top) is
-// color(x, y) as 0xRRGGBB.
-std::string Bmp24(int32_t w, int32_t h, const std::function<uint32_t(int32_t, int32_t)>& color) {
-  DibSection d;
-  EXPECT_TRUE(d.Create(w, h, 24));
-  for (int32_t y = 0; y < h; ++y) {
-    for (int32_t x = 0; x < w; ++x) {
-      uint32_t c = color(x, y);
-      uint8_t* p = d.Row(y) + static_cast<size_t>(x) * 3;
-      p[0] = c & 0xFF;
-      p[1] = c >> 8 & 0xFF;
-      p[2] = c >> 16 & 0xFF;
-    }
-  }
-  return d.EncodeBmp();
-}
 std::string SolidBmp(int32_t w, int32_t h, uint32_t color = 0x808080) {
-  return Bmp24(w, h, [color](int32_t, int32_t) { return color; });
+  return BitmapFile(w, h, [color](int32_t, int32_t) { return color; });
 }
 // A picture whose every pixel tells where it lies: red = x, green = y.
 uint32_t Coded(int32_t x, int32_t y) { return static_cast<uint32_t>(x & 0xFF) << 16 | (y & 0xFF) << 8 | 0x40; }
@@ -292,10 +276,10 @@ TEST(SceneBackground, Forms) {
   };
   for (const Case& c : cases) {
     TestGame g;
-    g.Write("small.bmp", Bmp24(4, 2, Coded));
-    g.Write("screen.bmp", Bmp24(640, 480, Coded));
-    g.Write("large.bmp", Bmp24(644, 486, Coded));
-    g.Write("cells.bmp", Bmp24(4, 2, Coded));
+    g.Write("small.bmp", BitmapFile(4, 2, Coded));
+    g.Write("screen.bmp", BitmapFile(640, 480, Coded));
+    g.Write("large.bmp", BitmapFile(644, 486, Coded));
+    g.Write("cells.bmp", BitmapFile(4, 2, Coded));
     g.Write("s.bmp", SolidBmp(10, 10));
     g.Script(Game(c.define, std::string("ld l,\"s.bmp\",0\nld r,\"s.bmp\",0\n") + c.start + "\nend"));
     GameRun r = g.Run();
