@@ -165,11 +165,46 @@ void ShowHoveredFace(Engine& e, const ButtonEntry& b) {
   }
 }
 
-// The key results enabled by the option switches, in the order they are looked at.
+// The key results of the button wait, in the order they are looked at, and
+// the switch that enables each.
+enum class KeySwitch { kPage, kPageOrPageUp, kInsert, kZxc, kEnter, kTab, kFunction, kCursor, kSpace, kEscape };
 struct KeyResult {
   int key;
   int32_t code;
+  KeySwitch when;
 };
+constexpr KeyResult kKeyResults[] = {
+    {vk::kPrior, -12, KeySwitch::kPageOrPageUp}, {vk::kNext, -13, KeySwitch::kPage},
+    {vk::kInsert, -50, KeySwitch::kInsert},      {'Z', -51, KeySwitch::kZxc},
+    {'X', -52, KeySwitch::kZxc},                 {'C', -53, KeySwitch::kZxc},
+    {vk::kReturn, -19, KeySwitch::kEnter},       {vk::kTab, -20, KeySwitch::kTab},
+    {vk::kF1, -21, KeySwitch::kFunction},        {vk::kF1 + 1, -22, KeySwitch::kFunction},
+    {vk::kF1 + 2, -23, KeySwitch::kFunction},    {vk::kF1 + 3, -24, KeySwitch::kFunction},
+    {vk::kF1 + 4, -25, KeySwitch::kFunction},    {vk::kF1 + 5, -26, KeySwitch::kFunction},
+    {vk::kF1 + 6, -27, KeySwitch::kFunction},    {vk::kF1 + 7, -28, KeySwitch::kFunction},
+    {vk::kF1 + 8, -29, KeySwitch::kFunction},    {vk::kF1 + 9, -30, KeySwitch::kFunction},
+    {vk::kF1 + 10, -31, KeySwitch::kFunction},   {vk::kF1 + 11, -32, KeySwitch::kFunction},
+    {vk::kUp, -40, KeySwitch::kCursor},          {vk::kRight, -41, KeySwitch::kCursor},
+    {vk::kDown, -42, KeySwitch::kCursor},        {vk::kLeft, -43, KeySwitch::kCursor},
+    {vk::kSpace, -11, KeySwitch::kSpace},        {vk::kEscape, -10, KeySwitch::kEscape},
+};
+
+bool KeySwitchOn(const Engine& e, KeySwitch when, bool enterReleased) {
+  const InputState::KeyReports& r = e.input.reports;
+  switch (when) {
+    case KeySwitch::kPage: return r.page;
+    case KeySwitch::kPageOrPageUp: return r.page || r.pageUp;
+    case KeySwitch::kInsert: return r.insert;
+    case KeySwitch::kZxc: return r.zxc;
+    case KeySwitch::kEnter: return r.enter && enterReleased;
+    case KeySwitch::kTab: return r.tab;
+    case KeySwitch::kFunction: return r.function;
+    case KeySwitch::kCursor: return r.cursor;
+    case KeySwitch::kSpace: return e.switches.useEscSpace && !e.buttons.spaceClicks;
+    case KeySwitch::kEscape: return e.switches.useEscSpace;
+  }
+  return false;
+}
 
 // Moves the pointer to (x, y) and posts the move, so that hovering follows.
 void WarpPointer(Engine& e, int32_t x, int32_t y) {
@@ -184,29 +219,8 @@ void WarpPointer(Engine& e, int32_t x, int32_t y) {
 // pointer away instead of ending the wait.
 std::optional<int32_t> HeldKeyResult(Engine& e, bool enterReleased, bool anyHovered) {
   const InputState::KeyReports& r = e.input.reports;
-  std::vector<KeyResult> keys;
-  if (r.page || r.pageUp) keys.push_back({vk::kPrior, -12});
-  if (r.page) keys.push_back({vk::kNext, -13});
-  if (r.insert) keys.push_back({vk::kInsert, -50});
-  if (r.zxc) {
-    keys.push_back({'Z', -51});
-    keys.push_back({'X', -52});
-    keys.push_back({'C', -53});
-  }
-  if (r.enter && enterReleased) keys.push_back({vk::kReturn, -19});
-  if (r.tab) keys.push_back({vk::kTab, -20});
-  if (r.function)
-    for (int k = 0; k < 12; ++k) keys.push_back({vk::kF1 + k, -21 - k});
-  if (r.cursor) {
-    keys.push_back({vk::kUp, -40});
-    keys.push_back({vk::kRight, -41});
-    keys.push_back({vk::kDown, -42});
-    keys.push_back({vk::kLeft, -43});
-  }
-  if (e.switches.useEscSpace && !e.buttons.spaceClicks) keys.push_back({vk::kSpace, -11});
-  if (e.switches.useEscSpace) keys.push_back({vk::kEscape, -10});
-  for (const KeyResult& k : keys) {
-    if (!KeyHeld(e, k.key)) continue;
+  for (const KeyResult& k : kKeyResults) {
+    if (!KeySwitchOn(e, k.when, enterReleased) || !KeyHeld(e, k.key)) continue;
     const uint32_t until = e.clock().NowMs() + kKeyReleaseMs;
     while (KeyHeld(e, k.key) && ClockDiff(e.clock().NowMs(), until) < 0) {
       WaitForMessage(e, until);
