@@ -8,6 +8,8 @@
 
 #include "platform/files/file_io.h"
 #include "platform/system/folders.h"
+#include "app/scripted_input.h"
+#include "core/engine.h"
 
 namespace tavrel {
 namespace {

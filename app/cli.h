@@ -1,6 +1,7 @@
 #pragma once
 // The command line: tavrel [OPTIONS] [GAME_DIR].
-#include "app/engine_options.h"
+#include "core/engine.h"
+#include "core/engine.h"
 
 namespace tavrel {
 

@@ -8,7 +8,7 @@
 #include <new>
 #include <thread>
 
-#include "app/message_pump.h"
+#include "wait/message_pump.h"
 #include "debug/show_error.h"
 #include "interp/labels.h"
 #include "interp/script_loop.h"
@@ -21,22 +21,32 @@
 #include "text/click_wait.h"
 #include "text/lookback.h"
 #include "text/text_window.h"
+#include "app/window_proc.h"
+#include "commands/command_state.h"
+#include "commands/game_reset.h"
+#include "core/dib_image.h"
+#include "core/engine.h"
+#include "graphics/effects.h"
+#include "graphics/graphics_state.h"
+#include "graphics/present.h"
+#include "graphics/scene.h"
+#include "interp/script_image.h"
+#include "interp/varstore.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/files/path_resolver.h"
+#include "platform/platform.h"
+#include "resources/resource_state.h"
+#include "sound/cd_audio.h"
+#include "sound/sound_hooks.h"
+#include "text/message_box.h"
+#include "text/text_defaults.h"
+#include "text/text_state.h"
 
 namespace tavrel {
 namespace {
 
 constexpr int kWindowedShowPauseMs = 500;
 constexpr int kGamePhasePauseMs = 5;
-
-void WriteToErrorStream(Engine& e, std::string_view caption, std::string_view text) {
-  if (!e.options.errorStream) return;
-  std::string out = SjisToUtf8(caption);
-  out += '\n';
-  out += SjisToUtf8(text);
-  out += '\n';
-  std::fwrite(out.data(), 1, out.size(), e.options.errorStream);
-  std::fflush(e.options.errorStream);
-}
 
 // The folder for saves and persistent data: --save-dir, else the game
 // folder, else (when the game folder is read-only) a folder of the user's.
@@ -132,25 +142,6 @@ void CreateSurfaces(Engine& e) {
   const int32_t w = e.app.screenWidth, h = e.app.screenHeight;
   for (DibImage* surface : {&g.screen, &g.shown, &g.scene, &g.background, &g.work}) surface->CreateSurface(w, h);
   g.glyphScratch.CreateSurface(128, 128);
-}
-
-// The game reset's surfaces: scene, background, glyph and work surfaces and
-// the screen black; sprites and standing pictures empty.
-void ClearSurfaces(Engine& e) {
-  GraphicsState& g = *e.graphics;
-  for (DibImage* surface : {&g.screen, &g.scene, &g.background, &g.work, &g.glyphScratch}) {
-    std::fill(surface->dib.bits.begin(), surface->dib.bits.end(), 0);
-  }
-  for (DibImage& sprite : g.sprites) sprite.Reset();
-  for (DibImage& stand : g.stand) stand.Reset();
-  SceneState& s = e.scene;
-  for (SpriteState& sprite : s.sprites) sprite = SpriteState{};
-  for (StandState& stand : s.stand) stand = StandState{};
-  s.humanOrder.clear();
-  s.backgroundName = "black";
-  s.dirty = ScreenRect{};
-  for (Bar& bar : e.drawing.bars) bar.x = -1;
-  for (NumberDisplay& number : e.drawing.numbers) number.x = -1;
 }
 
 // Steps 1 to 9 of the engine loop: defaults, the script, the labels, and the
@@ -280,9 +271,14 @@ class TimeoutWatchdog {
 
 }  // namespace
 
+// The engine is put together here, at the top: the window procedure takes
+// the messages of every wait, and each subsystem hands the wait service the
+// work it does while the engine waits.
 Engine::Engine(EngineOptions o, Platform p) : options(std::move(o)), platform(std::move(p)) {
   statementsLeft = options.statementBudget;
   ResetVarStore(vars);
+  pump.windowProc = &WindowProc;
+  RegisterSoundWaitHooks(*this);
 }
 
 Engine::~Engine() {
@@ -308,73 +304,6 @@ int RunEngine(Engine& e) {
   }
   ShutDown(e);
   return code;
-}
-
-void CheckStopRequest(Engine& e) {
-  int code = e.stopCode.load(std::memory_order_relaxed);
-  if (code != 0) throw EngineExit{code};
-}
-
-void ResetGame(Engine& e) {
-  e.text.curCol = e.text.curRow = 0;
-  e.text.inTextGosub = false;
-  // Everything stops at once, even with fade-out times set.
-  ResetMusic(e, true);
-  e.app.cdTrack = -1;
-  e.app.midiName.clear();
-  e.app.waveName.clear();
-  e.app.musicName.clear();
-  e.wait.skipMode = e.wait.autoMode = e.wait.autoClick = false;
-  e.wait.waitBroken = false;
-  e.flags.menuResetRequest = e.flags.sysMenuResetRequest = false;
-  e.input.leftClick = e.input.rightClick = false;
-  e.traps.clickLabel.clear();
-  e.traps.timerLabel.clear();
-  e.text.fontFace = e.text.setFontFace;
-  ResetTextWindowForGame(e);
-  e.text.textButtons.clear();
-  ResetLookbackForGame(e);
-  ResetClickCursors(e);
-  ClearSurfaces(e);
-  PresentScreen(e);
-  ClearLocalVariables(e.vars);
-  GotoLabel(e, "start");
-  e.stack.depth = 0;
-  // The sound service runs from the first start of the game to shutdown.
-  StartSoundService(e);
-}
-
-bool KeyHeld(const Engine& e, int virtualKey) {
-  return e.input.focused && e.input.keyDown[virtualKey & 0xFF];
-}
-
-bool IsSkipKeyHeld(const Engine& e) {
-  return KeyHeld(e, vk::kControl) && (!e.switches.ctrlAlt || KeyHeld(e, vk::kMenu));
-}
-
-BoxAnswer MessageBoxSjis(Engine& e, std::string_view caption, std::string_view text, BoxButtons buttons,
-                         BoxIcon icon, bool ownedByWindow) {
-  if (e.platform.headless) {
-    WriteToErrorStream(e, caption, text);
-    return DefaultAnswer(buttons);
-  }
-  return e.platform.dialogs->ShowMessageBox(SjisToUtf8(caption), SjisToUtf8(text), buttons, icon, ownedByWindow);
-}
-
-void PresentScreen(Engine& e) {
-  GraphicsState& g = *e.graphics;
-  if (!g.screen.HasBitmap()) return;
-  if (g.shown.dib.width != g.screen.dib.width || g.shown.dib.height != g.screen.dib.height) {
-    g.shown.CreateSurface(g.screen.dib.width, g.screen.dib.height);
-  }
-  g.shown.dib.bits = g.screen.dib.bits;
-  PresentShown(e);
-}
-
-void PresentShown(Engine& e) {
-  const DibSection& shown = e.graphics->shown.dib;
-  if (!shown.exists) return;
-  e.video().Present(shown.bits.data(), shown.width, shown.height, static_cast<int>(shown.Stride()));
 }
 
 }  // namespace tavrel

@@ -1,6 +1,8 @@
 // Restart, reset and quit.
 #include "app/engine.h"
 #include "debug/show_error.h"
+#include "commands/game_reset.h"
+#include "core/engine.h"
 
 namespace tavrel {
 

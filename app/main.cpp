@@ -5,6 +5,8 @@
 
 #include "app/cli.h"
 #include "app/engine.h"
+#include "core/engine.h"
+#include "platform/platform.h"
 
 int main(int argc, char** argv) {
   tavrel::EngineOptions options;

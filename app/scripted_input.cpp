@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include "platform/events.h"
+#include "wait/waiter_state.h"
 
 namespace tavrel {
 namespace {

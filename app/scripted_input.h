@@ -7,16 +7,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/events.h"
+#include "wait/waiter_state.h"
 
 namespace tavrel {
 
-struct ScriptedEvent {
-  uint32_t time = 0;  // ms of engine time since the game phase started
-  enum class Kind { kMessage, kScreenshot } kind = Kind::kMessage;
-  Message message{MsgKind::kMouseMove};
-  std::string file;  // kScreenshot: where to write the screen
-};
 
 // Parses the content of an input file into events in delivery order (by
 // time; events of one time in file order). Relative screenshot paths are

@@ -9,6 +9,13 @@
 #include "sound/channels.h"
 #include "sound/effects.h"
 #include "sound/music.h"
+#include "core/engine.h"
+#include "graphics/present.h"
+#include "input/input_state.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/events.h"
+#include "text/message_box.h"
+#include "wait/message_pump.h"
 
 namespace tavrel {
 namespace {
@@ -144,14 +151,6 @@ void WindowProc(Engine& e, const Message& m) {
     case MsgKind::kMouseMove:
       break;
   }
-}
-
-void RunMaintenanceTick(Engine& e) {
-  // Finished sound channels are released; looping CD, MIDI, player music,
-  // MCI wave and movies are restarted here by their subsystems.
-  ReleaseFinishedChannels(e);
-  RunMusicTick(e);
-  RunWaveLoop(e);
 }
 
 }  // namespace tavrel

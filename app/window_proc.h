@@ -9,10 +9,6 @@ struct Engine;
 
 void WindowProc(Engine& e, const Message& m);
 
-// Timer 1, every 10 ms of engine time while it runs: the looping media and
-// the sound channels are kept going from here.
-void RunMaintenanceTick(Engine& e);
-
 // Menu command ids that the engine posts to itself.
 constexpr int kCmdQuit = 40001;
 constexpr int kCmdSkipToChoice = 40006;

@@ -16,6 +16,9 @@
 #include "resources/archive.h"
 #include "resources/resource_lookup.h"
 #include "tests/archive_bytes.h"
+#include "core/engine.h"
+#include "platform/files/path_resolver.h"
+#include "platform/platform.h"
 
 namespace tavrel::bench {
 namespace {

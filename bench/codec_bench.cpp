@@ -10,11 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "graphics/dib_image.h"
+#include "core/dib_image.h"
 #include "resources/lzss.h"
 #include "resources/spb.h"
 #include "tools/pack/lzss_encoder.h"
 #include "tools/pack/spb_encoder.h"
+#include "resources/resource_state.h"
 
 namespace tavrel::bench {
 namespace {

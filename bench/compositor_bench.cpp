@@ -14,6 +14,10 @@
 #include "bench/bench_support.h"
 #include "graphics/compositor.h"
 #include "platform/platform.h"
+#include "core/dib_image.h"
+#include "core/engine.h"
+#include "graphics/graphics_state.h"
+#include "graphics/scene.h"
 
 namespace tavrel::bench {
 namespace {

@@ -14,6 +14,8 @@
 #include "bench/bench_support.h"
 #include "graphics/drawing.h"
 #include "platform/platform.h"
+#include "core/engine.h"
+#include "graphics/graphics_state.h"
 
 namespace tavrel::bench {
 namespace {

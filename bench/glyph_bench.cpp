@@ -8,11 +8,15 @@
 #include <vector>
 
 #include "app/engine.h"
-#include "graphics/dib_image.h"
+#include "core/dib_image.h"
 #include "graphics/image_loader.h"
 #include "platform/text_encoding.h"
 #include "text/glyph_raster.h"
 #include "text/text_state.h"
+#include "core/engine.h"
+#include "platform/fonts/font_library.h"
+#include "platform/platform.h"
+#include "text/text_defaults.h"
 
 namespace tavrel::bench {
 namespace {

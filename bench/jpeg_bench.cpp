@@ -22,9 +22,12 @@
 
 #include "app/engine.h"
 #include "bench/bench_support.h"
-#include "graphics/dib_image.h"
+#include "core/dib_image.h"
 #include "graphics/image_loader.h"
 #include "platform/image/jpeg_decoder.h"
+#include "core/engine.h"
+#include "platform/files/path_resolver.h"
+#include "platform/platform.h"
 
 namespace tavrel::bench {
 namespace {

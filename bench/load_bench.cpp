@@ -13,6 +13,9 @@
 #include "debug/show_error.h"
 #include "interp/labels.h"
 #include "interp/script_image.h"
+#include "core/engine.h"
+#include "platform/files/path_resolver.h"
+#include "platform/platform.h"
 
 namespace tavrel::bench {
 namespace {

@@ -28,6 +28,8 @@
 
 #include "app/engine.h"
 #include "bench/bench_support.h"
+#include "core/engine.h"
+#include "platform/platform.h"
 
 namespace tavrel::bench {
 namespace {

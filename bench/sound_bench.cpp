@@ -20,6 +20,8 @@
 #include "platform/text_encoding.h"
 #include "sound/channels.h"
 #include "sound/wave_reader.h"
+#include "core/engine.h"
+#include "platform/platform.h"
 
 namespace tavrel::bench {
 namespace {

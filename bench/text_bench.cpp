@@ -11,6 +11,12 @@
 #include "graphics/scene.h"
 #include "platform/text_encoding.h"
 #include "text/text_window.h"
+#include "core/dib_image.h"
+#include "core/engine.h"
+#include "graphics/effects.h"
+#include "graphics/graphics_state.h"
+#include "platform/platform.h"
+#include "text/text_defaults.h"
 
 namespace tavrel::bench {
 namespace {

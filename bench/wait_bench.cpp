@@ -7,7 +7,7 @@
 #include <string>
 
 #include "bench/bench_support.h"
-#include "graphics/dib_image.h"
+#include "core/dib_image.h"
 #include "platform/text_encoding.h"
 
 namespace tavrel::bench {

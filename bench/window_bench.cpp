@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "graphics/dib_image.h"
+#include "core/dib_image.h"
 
 namespace tavrel::bench {
 namespace {

@@ -3,10 +3,12 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/engine.h"
+#include "core/engine.h"
 #include "debug/show_error.h"
 #include "interp/expression.h"
 #include "interp/readers.h"
+#include "interp/interp_state.h"
+#include "interp/varstore.h"
 
 namespace tavrel {
 namespace {

@@ -1,10 +1,10 @@
 // Control flow: jumps, subroutines, user commands, loops, conditions, the
 // text hooks and the end of the define block.
-#include "commands/control_flow.h"
+#include "commands/command_state.h"
 
 #include <cstring>
 
-#include "app/engine.h"
+#include "core/engine.h"
 #include "debug/show_error.h"
 #include "interp/expression.h"
 #include "interp/labels.h"
@@ -14,6 +14,10 @@
 #include "text/lookback.h"
 #include "text/print_text.h"
 #include "text/text_window.h"
+#include "interp/call_stack.h"
+#include "interp/interp_state.h"
+#include "interp/varstore.h"
+#include "text/text_state.h"
 
 namespace tavrel {
 namespace {

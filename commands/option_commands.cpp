@@ -1,5 +1,5 @@
 // One-word option switches, and automode_time.
-#include "app/engine.h"
+#include "core/engine.h"
 #include "interp/expression.h"
 
 namespace tavrel {

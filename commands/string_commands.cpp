@@ -2,11 +2,14 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/engine.h"
+#include "core/engine.h"
 #include "debug/show_error.h"
 #include "interp/expression.h"
 #include "interp/readers.h"
 #include "platform/text_encoding.h"
+#include "interp/interp_state.h"
+#include "interp/varstore.h"
+#include "text/lookback.h"
 
 namespace tavrel {
 namespace {

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <ctime>
 
-#include "app/engine.h"
+#include "core/engine.h"
 #include "commands/ini_reader.h"
 #include "debug/show_error.h"
 #include "interp/expression.h"
@@ -19,6 +19,9 @@
 #include "plugins/tavrel_plugin.h"
 #include "resources/archive.h"
 #include "resources/resource_lookup.h"
+#include "graphics/present.h"
+#include "interp/varstore.h"
+#include "wait/message_pump.h"
 
 namespace tavrel {
 namespace {

@@ -1,10 +1,16 @@
 // The author's commands of the error and debugging aids.
-#include "app/engine.h"
+#include "core/engine.h"
 #include "graphics/image_loader.h"
 #include "platform/files/file_io.h"
 #include "debug/show_error.h"
 #include "interp/readers.h"
 #include "platform/text_encoding.h"
+#include "core/dib_image.h"
+#include "graphics/present.h"
+#include "interp/varstore.h"
+#include "platform/dialogs/dialogs.h"
+#include "text/message_box.h"
+#include "wait/message_pump.h"
 
 namespace tavrel {
 

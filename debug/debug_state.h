@@ -14,9 +14,4 @@ struct DebugState {
   std::string log;          // the text of its edit box (Shift-JIS)
 };
 
-// Replaces the log with the location and command line before a command.
-void DebugStep(struct Engine& e, const char* commandName);
-// Appends a line to the log (variable accesses).
-void DebugTrace(struct Engine& e, const std::string& text);
-
 }  // namespace tavrel

@@ -1,9 +1,12 @@
+#include "debug/debug_window.h"
+
 #include <algorithm>
 #include <cstdio>
 
-#include "app/engine.h"
+#include "core/engine.h"
 #include "debug/debug_state.h"
 #include "platform/text_encoding.h"
+#include "interp/script_location.h"
 
 namespace tavrel {
 namespace {

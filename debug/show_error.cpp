@@ -5,8 +5,10 @@
 #include <cstdio>
 #include <string>
 
-#include "app/engine.h"
+#include "core/engine.h"
 #include "platform/text_encoding.h"
+#include "interp/interp_state.h"
+#include "interp/script_location.h"
 
 namespace tavrel {
 namespace {

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "graphics/dib_image.h"
+#include "core/dib_image.h"
 
 namespace {
 

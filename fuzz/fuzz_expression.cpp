@@ -12,6 +12,9 @@
 #include "debug/show_error.h"
 #include "interp/expression.h"
 #include "interp/varstore.h"
+#include "core/engine.h"
+#include "interp/interp_state.h"
+#include "platform/platform.h"
 
 namespace {
 

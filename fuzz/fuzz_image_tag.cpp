@@ -20,6 +20,9 @@
 #include "platform/files/file_io.h"
 #include "platform/files/path_resolver.h"
 #include "platform/system/folders.h"
+#include "core/dib_image.h"
+#include "core/engine.h"
+#include "platform/platform.h"
 
 namespace {
 

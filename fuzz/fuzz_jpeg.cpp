@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "graphics/dib_image.h"
+#include "core/dib_image.h"
 #include "platform/image/jpeg_decoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

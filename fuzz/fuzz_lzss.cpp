@@ -11,6 +11,7 @@
 
 #include "resources/lzss.h"
 #include "tools/pack/lzss_encoder.h"
+#include "resources/resource_state.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t bound = size * 8 / 13 * tavrel::kLzssMaxMatch + tavrel::kLzssMaxMatch;

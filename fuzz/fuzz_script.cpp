@@ -11,6 +11,8 @@
 
 #include "app/engine.h"
 #include "platform/system/folders.h"
+#include "core/engine.h"
+#include "platform/platform.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "graphics/dib_image.h"
+#include "core/dib_image.h"
 #include "resources/spb.h"
 #include "tools/pack/spb_encoder.h"
 

@@ -17,10 +17,14 @@
 
 #include "app/engine.h"
 #include "debug/show_error.h"
-#include "graphics/dib_image.h"
+#include "core/dib_image.h"
 #include "platform/system/folders.h"
 #include "resources/archive.h"
 #include "resources/resource_lookup.h"
+#include "core/engine.h"
+#include "platform/files/path_resolver.h"
+#include "platform/platform.h"
+#include "resources/resource_state.h"
 
 namespace {
 

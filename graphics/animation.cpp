@@ -2,9 +2,13 @@
 
 #include <algorithm>
 
-#include "app/engine.h"
+#include "core/engine.h"
 #include "graphics/compositor.h"
 #include "graphics/effects.h"
+#include "core/dib_image.h"
+#include "graphics/graphics_state.h"
+#include "graphics/scene.h"
+#include "platform/clock/clock.h"
 
 namespace tavrel {
 namespace {

@@ -6,6 +6,7 @@
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
 #define TAVREL_HAVE_AVX2_KERNELS 1
 #include <immintrin.h>
+#include "graphics/product_table.h"
 #endif
 
 namespace tavrel {

@@ -12,12 +12,14 @@
 #include <thread>
 #include <vector>
 
-#include "app/engine.h"
+#include "core/engine.h"
 #include "graphics/blend.h"
 #include "graphics/drawing.h"
 #include "graphics/product_table.h"
 #include "text/text_state.h"
 #include "text/text_window.h"
+#include "core/dib_image.h"
+#include "graphics/graphics_state.h"
 
 namespace tavrel {
 namespace {

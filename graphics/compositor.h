@@ -6,6 +6,8 @@
 #include <cstdint>
 
 #include "graphics/scene.h"
+#include "core/dib_image.h"
+#include "graphics/graphics_state.h"
 
 namespace tavrel {
 

@@ -6,9 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/engine.h"
-#include "graphics/dib_image.h"
+#include "core/engine.h"
+#include "core/dib_image.h"
 #include "plugins/tavrel_plugin.h"
+#include "graphics/drawing.h"
 
 namespace tavrel {
 namespace {

@@ -3,10 +3,15 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/engine.h"
+#include "core/engine.h"
 #include "graphics/product_table.h"
 #include "text/glyph_raster.h"
 #include "text/text_state.h"
+#include "core/dib_image.h"
+#include "graphics/box.h"
+#include "graphics/graphics_state.h"
+#include "platform/fonts/font_library.h"
+#include "text/text_defaults.h"
 
 namespace tavrel {
 namespace {

@@ -7,44 +7,12 @@
 
 #include "graphics/scene.h"
 
+#include "graphics/graphics_state.h"
+#include "core/dib_image.h"
+
 namespace tavrel {
 
 struct Engine;
-
-constexpr int kBarSlots = 100;
-constexpr int kNumberSlots = 100;
-
-struct Bar {
-  int32_t value = 0, x = -1, y = 0, width = 0, height = 0, maximum = 0;
-  uint32_t color = 0;  // 0xRRGGBB
-};
-
-struct NumberDisplay {
-  int32_t value = 0, x = -1, y = 0, charWidth = 0, charHeight = 0;
-  uint32_t color = 0;  // 0xRRGGBB
-};
-
-// The coverage of a number display's three characters (3 × charWidth by
-// charHeight bytes), kept while its value and size stay the same so that
-// a refresh does not draw the glyphs again.
-struct NumberCoverage {
-  bool valid = false;
-  int32_t value = 0, charWidth = 0, charHeight = 0;
-  std::vector<uint8_t> coverage;
-};
-
-struct DrawingState {
-  int32_t negative = 0;  // nega: 0 off, 1 before monochrome, 2 after
-  bool monochrome = false;
-  int32_t monoRed = 0, monoGreen = 0, monoBlue = 0;
-  std::array<Bar, kBarSlots> bars;
-  std::array<NumberDisplay, kNumberSlots> numbers;
-
-  // Drawn glyphs of the number displays, and the triple-size work picture
-  // they are drawn on.
-  std::array<NumberCoverage, kNumberSlots> numberCoverage;
-  std::vector<uint8_t> numberWork;
-};
 
 // The area these take is the rectangle the compositor composes: left, top,
 // right and bottom inclusive (RefreshScene's clip rectangle); it is cut to

@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "app/engine.h"
+#include "graphics/bmp_file.h"
+#include "core/engine.h"
 #include "text/text_window.h"
 #include "debug/show_error.h"
 #include "graphics/compositor.h"
@@ -13,6 +14,10 @@
 #include "graphics/effects.h"
 #include "interp/expression.h"
 #include "interp/readers.h"
+#include "core/dib_image.h"
+#include "graphics/graphics_state.h"
+#include "graphics/present.h"
+#include "graphics/scene.h"
 
 namespace tavrel {
 namespace {
@@ -126,7 +131,7 @@ void SaveScreenshot(Engine& e, bool release) {
   ReadString(e, file);
   DibImage& shot = e.graphics->screenshot;
   if (shot.HasBitmap()) {
-    shot.dib.SaveBmpFile(e.folders.game.PathForWrite(file.view()));
+    SaveBmpFile(shot.dib, e.folders.game.PathForWrite(file.view()));
     e.folders.game.ForgetListings();
   }
   if (release) shot.Release();

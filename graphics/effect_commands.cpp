@@ -4,13 +4,16 @@
 #include <cstring>
 #include <vector>
 
-#include "app/engine.h"
+#include "core/engine.h"
 #include "debug/show_error.h"
 #include "graphics/blend.h"
 #include "graphics/effects.h"
 #include "interp/expression.h"
 #include "interp/readers.h"
 #include "interp/varstore.h"
+#include "core/dib_image.h"
+#include "graphics/graphics_state.h"
+#include "graphics/present.h"
 
 namespace tavrel {
 namespace {

@@ -12,7 +12,7 @@
 #define TAVREL_X86 1
 #endif
 
-#include "app/engine.h"
+#include "core/engine.h"
 #include "debug/show_error.h"
 #include "graphics/blend.h"
 #include "graphics/compositor.h"
@@ -21,6 +21,12 @@
 #include "interp/readers.h"
 #include "platform/clock/clock.h"
 #include "plugins/tavrel_plugin.h"
+#include "core/dib_image.h"
+#include "graphics/graphics_state.h"
+#include "graphics/present.h"
+#include "graphics/scene.h"
+#include "input/keys.h"
+#include "wait/message_pump.h"
 
 namespace tavrel {
 namespace {

@@ -6,30 +6,13 @@
 #include <string>
 
 #include "graphics/scene.h"
-#include "resources/library_cache.h"
+#include "resources/resource_state.h"
+
+#include "graphics/graphics_state.h"
 
 namespace tavrel {
 
 struct Engine;
-
-struct EffectSpec {
-  int32_t type = 1;
-  int32_t duration = 0;  // ms
-  std::string mask;      // types 15 and 18: the mask tag; 99: "plug-in[/parameters]"
-};
-
-constexpr int kEffectTableSize = 256;
-constexpr int32_t kEffectUndefined = -1;
-
-struct EffectState {
-  std::array<EffectSpec, kEffectTableSize> table;  // type -1 = undefined
-  int32_t speed = 0;    // seteffectspeed: 0 normal, 1 halved, 2 instant
-  bool cut = false;     // effectcut: instant while skipping
-  int32_t pause = 30;   // effectblank: ms after every non-instant effect
-  EffectSpec windowEffect;  // windoweffect: when the text window is shown or hidden
-  LibraryCache plugIns;     // effect plug-ins (type 99)
-  uint32_t quakeSeed = 0x2545F491;  // the shake's pseudo-random sequence
-};
 
 // The start state: every number undefined but 0 (no effect) and 1 (instant).
 void ResetEffects(EffectState& s);

@@ -1,3 +1,4 @@
+#include "graphics/bmp_file.h"
 #include "graphics/image_loader.h"
 
 #include <unistd.h>
@@ -5,7 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "app/engine.h"
+#include "core/engine.h"
 #include "debug/show_error.h"
 #include "graphics/decoder_plugins.h"
 #include "graphics/image_tag.h"
@@ -17,6 +18,7 @@
 #include "resources/resource_lookup.h"
 #include "resources/spb.h"
 #include "text/text_sprite.h"
+#include "core/dib_image.h"
 
 namespace tavrel {
 namespace {
@@ -70,7 +72,7 @@ void DecodeByExtension(Engine& e, DibImage& image, const std::string& path, cons
     return;
   }
   if (ext == "bmp") {
-    image.dib.LoadBmpFile(path);
+    LoadBmpFile(image.dib, path);
     return;
   }
   for (const std::string& registration : e.imageLoad.decoderPlugIns) {

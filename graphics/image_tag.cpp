@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/engine.h"
+#include "core/engine.h"
 #include "debug/show_error.h"
 #include "interp/readers.h"
+#include "core/dib_image.h"
+#include "interp/varstore.h"
 
 namespace tavrel {
 namespace {

@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "app/engine.h"
+#include "graphics/bmp_file.h"
+#include "core/engine.h"
 #include "debug/show_error.h"
 #include "graphics/decoder_plugins.h"
 #include "graphics/drawing.h"
@@ -26,6 +27,11 @@
 #include "resources/spb.h"
 #include "text/glyph_raster.h"
 #include "text/text_state.h"
+#include "core/dib_image.h"
+#include "graphics/scene.h"
+#include "platform/fonts/font_library.h"
+#include "text/text_defaults.h"
+#include "wait/message_pump.h"
 
 namespace tavrel {
 namespace {
@@ -44,7 +50,7 @@ inline void PutRgb(DibSection& d, int32_t x, int32_t y, uint32_t rgb) {
 
 // Writes the picture as a bitmap file of the game folder.
 void WritePicture(Engine& e, const DibSection& picture, std::string_view name) {
-  picture.SaveBmpFile(e.folders.game.PathForWrite(name));
+  SaveBmpFile(picture, e.folders.game.PathForWrite(name));
   e.folders.game.ForgetListings();
 }
 
@@ -287,7 +293,7 @@ void Cmd_chainbmp(Engine& e) {
   LoadImageTag(e, added, file);
   if (!added.HasBitmap()) return;
   DibSection previous;
-  if (std::optional<std::string> path = e.folders.game.Find("out.bmp")) previous.LoadBmpFile(*path);
+  if (std::optional<std::string> path = e.folders.game.Find("out.bmp")) LoadBmpFile(previous, *path);
   const int32_t leftWidth = previous.exists ? previous.width : 0;
   const int64_t width = int64_t{leftWidth} + added.dib.width;
   const int32_t height = std::max(previous.exists ? previous.height : 0, added.dib.height);

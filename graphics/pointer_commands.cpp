@@ -18,12 +18,13 @@
 #include <string>
 #include <string_view>
 
-#include "app/engine.h"
+#include "core/engine.h"
 #include "debug/show_error.h"
-#include "graphics/dib_image.h"
+#include "core/dib_image.h"
 #include "interp/readers.h"
 #include "platform/files/file_io.h"
 #include "resources/resource_lookup.h"
+#include "platform/video/video.h"
 
 namespace tavrel {
 namespace {

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
-#include "app/engine.h"
+#include "core/engine.h"
 #include "debug/show_error.h"
+#include "core/dib_image.h"
+#include "graphics/graphics_state.h"
 
 namespace tavrel {
 

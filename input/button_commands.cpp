@@ -1,11 +1,15 @@
 // The button commands: defining buttons, their options and the waits.
-#include "app/engine.h"
+#include "core/engine.h"
 #include "debug/show_error.h"
 #include "graphics/image_loader.h"
 #include "input/buttons.h"
 #include "interp/expression.h"
 #include "interp/readers.h"
 #include "interp/varstore.h"
+#include "core/dib_image.h"
+#include "graphics/graphics_state.h"
+#include "graphics/scene.h"
+#include "input/input_state.h"
 
 namespace tavrel {
 namespace {

@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <optional>
 
-#include "app/engine.h"
-#include "app/message_pump.h"
+#include "core/engine.h"
+#include "wait/message_pump.h"
 #include "debug/show_error.h"
 #include "graphics/animation.h"
 #include "graphics/compositor.h"
@@ -18,6 +18,16 @@
 #include "text/click_wait.h"
 #include "text/lookback.h"
 #include "text/text_window.h"
+#include "core/dib_image.h"
+#include "graphics/graphics_state.h"
+#include "graphics/present.h"
+#include "graphics/scene.h"
+#include "input/input_state.h"
+#include "input/keys.h"
+#include "platform/clock/clock.h"
+#include "platform/events.h"
+#include "sound/sound_state.h"
+#include "text/text_state.h"
 
 namespace tavrel {
 namespace {

@@ -7,44 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "input/input_state.h"
+
 namespace tavrel {
 
 struct Engine;
-
-constexpr size_t kMaxButtons = 256;
-
-struct ButtonEntry {
-  int32_t number = 0;
-  int32_t left = 0, top = 0, width = 0, height = 0;
-  int32_t right = 0, bottom = 0;  // inclusive
-  // Image button: the hovered face's place in the button image. sourceX < 0:
-  // option text button (text -1 - sourceX). sourceY -1 … -999: sprite button
-  // of sprite -1 - sourceY; <= -1000: extended button of sprite -1000 - sourceY.
-  int32_t sourceX = 0, sourceY = 0;
-  std::string changes;  // extended buttons: the sprite changes when hovered
-
-  bool IsSprite() const { return sourceX >= 0 && sourceY < 0 && sourceY > -1000; }
-  bool IsExtended() const { return sourceX >= 0 && sourceY <= -1000; }
-  bool IsImage() const { return sourceX >= 0 && sourceY >= 0; }
-  bool IsOption() const { return sourceX < 0; }
-  int32_t OptionNumber() const { return -1 - sourceX; }
-  int SpriteNumber() const { return IsExtended() ? -1000 - sourceY : -1 - sourceY; }
-};
-
-struct ButtonState {
-  std::vector<ButtonEntry> table;
-  std::string imageTag;
-  std::string defaultChanges;
-  int32_t timeout = -1;  // ms; -1 = none
-  bool timeoutWaitsForVoice = false;
-  int32_t area = 0;
-  int32_t maskNumber = -1;
-  bool transparentHit = false;
-  int32_t returnOnPress = 0;
-  bool spaceClicks = false;
-  int32_t lastTime = 0;
-  bool isDown = false;
-};
 
 enum class ButtonWaitMode { kPlain, kText, kSelect };
 

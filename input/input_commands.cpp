@@ -1,7 +1,7 @@
 // Keyboard, mouse, traps and timers: the key-report switches of the button
 // wait, the pointer, the text cursor queries, click and timer traps and the
 // script timer.
-#include "app/engine.h"
+#include "core/engine.h"
 #include "debug/show_error.h"
 #include "graphics/animation.h"
 #include "interp/expression.h"
@@ -10,6 +10,13 @@
 #include "platform/text_encoding.h"
 #include "platform/video/video.h"
 #include "text/lookback.h"
+#include "input/input_state.h"
+#include "input/keys.h"
+#include "interp/varstore.h"
+#include "platform/clock/clock.h"
+#include "platform/events.h"
+#include "text/text_state.h"
+#include "wait/message_pump.h"
 
 namespace tavrel {
 namespace {

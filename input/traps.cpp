@@ -1,7 +1,11 @@
 #include "input/traps.h"
 
-#include "app/engine.h"
+#include "core/engine.h"
 #include "interp/labels.h"
+#include "input/input_state.h"
+#include "platform/clock/clock.h"
+#include "platform/events.h"
+#include "wait/message_pump.h"
 
 namespace tavrel {
 namespace {

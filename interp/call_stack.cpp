@@ -1,7 +1,8 @@
 #include "interp/call_stack.h"
 
-#include "app/engine.h"
+#include "core/engine.h"
 #include "debug/show_error.h"
+#include "interp/interp_state.h"
 
 namespace tavrel {
 

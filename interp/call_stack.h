@@ -4,16 +4,12 @@
 // step, and the negated position of the loop body on top).
 #include <cstdint>
 
+#include "interp/interp_state.h"
+
 namespace tavrel {
 
 struct Engine;
 
-constexpr int32_t kCallStackSize = 1000;
-
-struct CallStack {
-  int32_t entries[kCallStackSize] = {};
-  int32_t depth = 0;
-};
 
 // Pushes a return frame. A full stack is the fatal stack error of gosub.
 void PushReturn(Engine& e, int32_t position);

@@ -1,7 +1,8 @@
 #include "interp/command_table.h"
 
 #include "interp/command_list.h"
-#include "interp/name_table.h"
+#include "core/name_table.h"
+#include "core/engine.h"
 
 namespace tavrel {
 

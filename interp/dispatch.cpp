@@ -1,10 +1,16 @@
 #include "interp/dispatch.h"
 
-#include "app/engine.h"
+#include "core/engine.h"
 #include "debug/show_error.h"
 #include "interp/command_table.h"
 #include "interp/labels.h"
 #include "sound/effects.h"
+#include "commands/game_reset.h"
+#include "core/name_table.h"
+#include "debug/debug_window.h"
+#include "interp/call_stack.h"
+#include "interp/interp_state.h"
+#include "interp/readers.h"
 
 namespace tavrel {
 

@@ -2,9 +2,10 @@
 
 #include <cstdint>
 
-#include "app/engine.h"
+#include "core/engine.h"
 #include "debug/show_error.h"
 #include "interp/readers.h"
+#include "interp/interp_state.h"
 
 namespace tavrel {
 namespace {

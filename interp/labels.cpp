@@ -2,10 +2,12 @@
 
 #include <cstring>
 
-#include "app/engine.h"
+#include "core/engine.h"
 #include "debug/show_error.h"
 #include "interp/readers.h"
 #include "persist/persist.h"
+#include "core/name_table.h"
+#include "interp/interp_state.h"
 
 namespace tavrel {
 

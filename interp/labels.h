@@ -6,23 +6,15 @@
 #include <string_view>
 #include <vector>
 
-#include "interp/name_table.h"
+#include "core/name_table.h"
+
+#include "interp/interp_state.h"
 
 namespace tavrel {
 
 struct Engine;
 
-constexpr int32_t kMaxLabels = 10000;
 
-struct Label {
-  int32_t position;
-  std::string name;  // lower case, without '*'
-};
-
-struct LabelTable {
-  std::vector<Label> entries;  // script order
-  NameTable index;             // name -> entry
-};
 
 void BuildLabelTable(Engine& e);
 // Jumps to the label (any case) and logs it; a missing label is fatal.

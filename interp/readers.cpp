@@ -3,10 +3,15 @@
 #include <cstdio>
 #include <cstring>
 
-#include "app/engine.h"
+#include "core/engine.h"
 #include "debug/show_error.h"
 #include "interp/expression.h"
 #include "platform/text_encoding.h"
+#include "interp/varstore.h"
+#include "core/name_table.h"
+#include "debug/debug_window.h"
+#include "interp/interp_state.h"
+#include "persist/persist.h"
 
 namespace tavrel {
 namespace {

@@ -7,6 +7,8 @@
 
 #include "interp/varstore.h"
 
+#include "interp/interp_state.h"
+
 namespace tavrel {
 
 struct Engine;
@@ -40,13 +42,6 @@ void ExpectComma(Engine& e);
 // then at the ScriptPos.
 char ReadToken(Engine& e, Token& out);
 
-// What a numeric term was, for the expression reader, which remembers how
-// short expressions are built: a constant (a number or an alias; aliases
-// never change), a variable %N with a plain number, or anything else.
-struct TermShape {
-  enum Kind : uint8_t { kConstant, kVariable, kOther } kind = kOther;
-  int32_t value = 0;  // kConstant: the value; kVariable: the variable number
-};
 int32_t ReadNumberTerm(Engine& e, TermShape* shape = nullptr);
 // The '?' has been consumed. checkMode 0: no checks; 1: exactly as many
 // indices as dimensions; 2: one fewer.

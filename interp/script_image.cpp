@@ -4,10 +4,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/engine.h"
+#include "core/engine.h"
 #include "debug/show_error.h"
 #include "interp/container_keys.h"
 #include "platform/files/file_io.h"
+#include "interp/interp_state.h"
+#include "platform/files/path_resolver.h"
 
 namespace tavrel {
 namespace {
@@ -157,20 +159,6 @@ void LoadScriptImage(Engine& e) {
   img.bytes.push_back('\0');
   e.vars.globalBorder = 200;
   ApplyFirstLineOptions(e);
-}
-
-ScriptLocationInfo ScriptLocation(const ScriptImage& img, int32_t pos) {
-  int32_t f = 0, n = 0, b = 0;
-  if (pos > img.length) pos = img.length;
-  const char* s = img.data();
-  for (int32_t p = 0; p < pos; ++p) {
-    if (p > img.fileEnds[f] && f < kScriptFileCount - 1) {
-      ++f;
-      b = n;
-    }
-    if (s[p] == '\n') ++n;
-  }
-  return ScriptLocationInfo{f, n - b + 1};
 }
 
 }  // namespace tavrel

@@ -2,13 +2,21 @@
 
 #include <cstring>
 
-#include "app/engine.h"
+#include "core/engine.h"
 #include "debug/show_error.h"
 #include "interp/dispatch.h"
 #include "interp/labels.h"
 #include "interp/readers.h"
 #include "platform/text_encoding.h"
 #include "text/print_text.h"
+#include "commands/game_reset.h"
+#include "input/traps.h"
+#include "interp/call_stack.h"
+#include "persist/persist.h"
+#include "persist/persist_state.h"
+#include "platform/dialogs/dialogs.h"
+#include "text/message_box.h"
+#include "wait/message_pump.h"
 
 namespace tavrel {
 namespace {

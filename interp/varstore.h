@@ -7,53 +7,14 @@
 #include <unordered_map>
 #include <vector>
 
-#include "interp/name_table.h"
+#include "core/name_table.h"
+
+#include "interp/interp_state.h"
 
 namespace tavrel {
 
 struct Engine;
 
-constexpr int32_t kVarCount = 4096;
-constexpr int32_t kMaxArrays = 4096;
-constexpr int32_t kMaxArrayDims = 20;
-constexpr int32_t kMaxAliases = 10000;
-// The most elements one array, and all arrays together, may have (256 MiB);
-// larger declarations are refused instead of exhausting memory.
-constexpr int64_t kMaxArrayElements = int64_t{1} << 26;
-
-// Indices of an array reference, terminated by -1 as the script core passes
-// them (so -1 can never be given as an index).
-struct IndexList {
-  int32_t count = 0;
-  int32_t index[kMaxArrayDims + 1];
-};
-
-struct ArrayRecord {
-  std::vector<int32_t> elements;  // row-major
-  int32_t dims = 0;
-  int32_t number = 0;
-  int32_t maxima[kMaxArrayDims] = {};
-};
-
-struct VarStore {
-  int32_t num[kVarCount] = {};
-  std::string str[kVarCount];
-  int32_t lower[kVarCount];
-  int32_t upper[kVarCount];
-  // Numbers of the variables whose upper limit is not -1, ascending, so that
-  // applying the limits visits only them.
-  std::vector<int32_t> limited;
-
-  std::vector<ArrayRecord> arrays;  // declaration order
-  std::unordered_map<int32_t, int32_t> arrayIndex;  // array number -> record
-
-  NameTable numAliasIndex;  // name -> index into numAliasValues
-  std::vector<int32_t> numAliasValues;
-  NameTable strAliasIndex;  // name -> index into strAliasValues
-  std::vector<std::string> strAliasValues;
-
-  int32_t globalBorder = 200;  // 0 … 4096
-};
 
 // Start-up state: no limits, arrays or aliases; every variable cleared.
 void ResetVarStore(VarStore& v);

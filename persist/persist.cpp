@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "app/engine.h"
+#include "core/engine.h"
 #include "interp/container_keys.h"
 #include "platform/files/file_io.h"
+#include "interp/interp_state.h"
+#include "persist/persist_state.h"
 
 namespace tavrel {
 namespace {

@@ -1,5 +1,5 @@
 // Commands of the read flags, the logs and the global variables.
-#include "app/engine.h"
+#include "core/engine.h"
 #include "interp/expression.h"
 #include "persist/persist.h"
 

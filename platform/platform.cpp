@@ -3,6 +3,8 @@
 #include "platform/dialogs/headless/headless_dialogs.h"
 #include "platform/video/headless/headless_video.h"
 #include "platform/video/sdl/sdl_video.h"
+#include "platform/audio/audio.h"
+#include "platform/clock/clock.h"
 
 namespace tavrel {
 namespace {

@@ -6,11 +6,12 @@
 #include <cstring>
 #include <vector>
 
-#include "app/engine.h"
+#include "core/engine.h"
 #include "debug/show_error.h"
-#include "graphics/dib_image.h"
+#include "core/dib_image.h"
 #include "resources/lzss.h"
 #include "resources/spb.h"
+#include "resources/resource_state.h"
 
 namespace tavrel {
 namespace {

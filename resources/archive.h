@@ -16,12 +16,13 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "resources/resource_state.h"
+#include "core/dib_image.h"
+
 namespace tavrel {
 
 struct Engine;
 struct DibSection;
-
-enum ArchiveKind : uint8_t { kStored = 0, kSpb = 1, kLzss = 2 };
 
 struct ArchiveEntry {
   uint8_t kind = kStored;
@@ -31,50 +32,11 @@ struct ArchiveEntry {
   std::string archivePath;  // on disk
 };
 
-enum class ArchiveFormat : uint8_t { kZrc, kPlain };
-
-// Names longer than this are stepped over without being indexed: no script
-// string can be that long, and a name without its terminating zero must not
-// grow without bound.
-constexpr size_t kMaxArchiveNameBytes = 4096;
-
-// One archive file's entries by name. The first entry of a name wins.
-// Entries whose data would lie beyond the end of the file are left out,
-// and so is everything from the first read that fails (the index is then
-// `cutShort`): neither can be extracted.
-struct ArchiveIndex {
-  struct Entry {
-    uint8_t kind = kStored;
-    uint64_t offset = 0;  // absolute file position
-    uint32_t compressedSize = 0;
-    uint32_t originalSize = 0;
-  };
-  std::unordered_map<std::string, Entry> entries;
-  bool cutShort = false;
-};
-
 // Reads the index at the start of an open archive file of `fileSize` bytes.
 // ZRC names are kept as stored (the lookup compares them byte for byte);
 // plain names are lower-cased with '/' turned into '\', since that reader
 // matches names regardless of case.
 ArchiveIndex ReadArchiveIndex(FILE* file, uint64_t fileSize, ArchiveFormat format, int32_t shift);
-
-// The indexes of the archive files seen so far, keyed by path, format and
-// shift; an index is read again when its file changes size or time.
-class ArchiveIndexCache {
- public:
-  // The index of the regular file at `path`; null when it cannot be opened.
-  const ArchiveIndex* Get(const std::string& path, ArchiveFormat format, int32_t shift);
-  void Clear() { cache_.clear(); }
-
- private:
-  struct Cached {
-    int64_t size = -1;
-    int64_t mtimeNs = -1;
-    ArchiveIndex index;
-  };
-  std::unordered_map<std::string, Cached> cache_;
-};
 
 // The request as archive names are stored: '/' turned into '\' and every
 // byte lower-cased.

@@ -1,4 +1,4 @@
-#include "resources/library_cache.h"
+#include "resources/resource_state.h"
 
 #include "platform/files/path_resolver.h"
 #include "platform/system/shared_library.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include "resources/resource_state.h"
 
 namespace tavrel {
 namespace {

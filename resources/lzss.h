@@ -11,21 +11,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "resources/resource_state.h"
+
 namespace tavrel {
-
-constexpr int kLzssWindowSize = 256;
-// Window positions 0 … kLzssStartPosition - 1 hold blanks at the start of
-// every decode, and writing starts at kLzssStartPosition.
-constexpr int kLzssStartPosition = 239;
-// A literal code takes 9 bits, a reference 13 and yields 2 … 17 bytes.
-constexpr int kLzssMinMatch = 2;
-constexpr int kLzssMaxMatch = 17;
-
-// The window, whose last 17 bytes carry over from one decode to the next as
-// they did in the original.
-struct LzssWindow {
-  uint8_t bytes[kLzssWindowSize] = {};
-};
 
 // Decodes `size` compressed bytes, appending to out. The decoding ends at
 // the first code that the input cannot complete; that partial code emits

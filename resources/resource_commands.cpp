@@ -1,7 +1,8 @@
 // Archives and unpacker plug-ins.
-#include "app/engine.h"
+#include "core/engine.h"
 #include "debug/show_error.h"
 #include "interp/readers.h"
+#include "resources/resource_state.h"
 
 namespace tavrel {
 namespace {

@@ -9,12 +9,14 @@
 #include <cstring>
 #include <vector>
 
-#include "app/engine.h"
+#include "core/engine.h"
 #include "debug/show_error.h"
 #include "platform/text_encoding.h"
 #include "plugins/tavrel_plugin.h"
 #include "resources/archive.h"
 #include "resources/lzss.h"
+#include "platform/files/path_resolver.h"
+#include "resources/resource_state.h"
 
 namespace tavrel {
 namespace {

@@ -4,7 +4,7 @@
 #include <bit>
 #include <cstring>
 
-#include "graphics/dib_image.h"
+#include "core/dib_image.h"
 
 namespace tavrel {
 namespace {

@@ -13,24 +13,11 @@
 
 #include "platform/audio/audio.h"
 
+#include "sound/sound_state.h"
+
 namespace tavrel {
 
 struct Engine;
-
-constexpr int32_t kCdFullVolume = 65535;
-
-struct CdState {
-  bool on = true;              // the menu's CD-DA switch
-  bool deviceOpen = false;
-  bool openFailed = false;
-  int32_t tracks = 0;          // on the disc
-  bool loop = false;           // CD loop (the track is AppWindow::cdTrack)
-  int32_t fadeOutMs = 1000;    // cdfadeout
-  int32_t volume = kCdFullVolume;  // the line volume
-  int32_t restoreVolume = -1;  // setcdrestorevol; -1 = none
-  int32_t playingTrack = 0;    // the track on the line, 0 = none
-  AudioChunk chunk;            // its decoded samples
-};
 
 // Finds the disc: counts its tracks. Nothing while CD is off.
 void OpenCd(Engine& e);

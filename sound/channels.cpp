@@ -4,11 +4,14 @@
 #include <cmath>
 #include <span>
 
-#include "app/engine.h"
+#include "core/engine.h"
 #include "debug/show_error.h"
 #include "platform/files/file_io.h"
 #include "sound/music_volume.h"
 #include "sound/wave_reader.h"
+#include "platform/audio/audio.h"
+#include "platform/clock/clock.h"
+#include "sound/sound_state.h"
 
 namespace tavrel {
 namespace {

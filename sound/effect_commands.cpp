@@ -1,5 +1,5 @@
 // The commands of sound effects, voices and their volumes.
-#include "app/engine.h"
+#include "core/engine.h"
 #include "debug/show_error.h"
 #include "interp/expression.h"
 #include "interp/readers.h"
@@ -7,6 +7,7 @@
 #include "sound/channels.h"
 #include "sound/effects.h"
 #include "sound/sound_press.h"
+#include "sound/sound_state.h"
 
 namespace tavrel {
 namespace {

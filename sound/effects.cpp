@@ -5,7 +5,7 @@
 #include <optional>
 #include <span>
 
-#include "app/engine.h"
+#include "core/engine.h"
 #include "debug/show_error.h"
 #include "platform/files/file_io.h"
 #include "sound/channels.h"
@@ -13,6 +13,11 @@
 #include "sound/music_volume.h"
 #include "sound/sound_files.h"
 #include "sound/wave_reader.h"
+#include "platform/audio/audio.h"
+#include "platform/audio/music_lines.h"
+#include "platform/clock/clock.h"
+#include "sound/sound_press.h"
+#include "sound/sound_state.h"
 
 namespace tavrel {
 namespace {

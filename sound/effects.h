@@ -11,38 +11,11 @@
 #include "platform/audio/audio.h"
 #include "sound/sound_press.h"
 
+#include "sound/sound_state.h"
+
 namespace tavrel {
 
 struct Engine;
-
-// The system sounds of menus, waits and lookback play on this channel when
-// the channel engine is open.
-constexpr int kSystemSoundChannel = 10;
-// btntime2 lets a button wait run past its time limit while this channel
-// plays a one-shot sound.
-constexpr int kButtonVoiceChannel = 49;
-
-// The wave device ("tavrwave"): one file, opened whole, played once or
-// looping. It sounds on the wave line of the music lines and is timed on
-// the engine clock from the file's decoded length, so that waits and tests
-// see exactly when it stops.
-struct WaveDevice {
-  bool open = false;
-  AudioChunk sound;        // the decoded file while open
-  std::string path;        // the file that was opened
-  int32_t playState = 0;   // 0 once, 1 looping
-  uint32_t startMs = 0;    // when the current play began
-  bool halted = false;     // stopped by a click; the device stays open
-  bool holdingTick = false;  // a looping wave keeps the maintenance tick in use
-};
-
-struct SoundEffectState {
-  bool soundOn = true;         // the menu's Volume on/off: no wave or dwave starts while off
-  bool clickStopsWave = false; // set by a v voice: a left click stops the wave
-  bool waveLoop = false;       // the wave device's file repeats (kept for saves)
-  WaveDevice wave;
-  SoundPressState press;
-};
 
 // Lower-cases the ASCII letters of a Shift-JIS string, stepping over
 // double-byte characters whole.

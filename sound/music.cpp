@@ -3,13 +3,21 @@
 #include <algorithm>
 #include <mutex>
 
-#include "app/engine.h"
-#include "app/message_pump.h"
+#include "core/engine.h"
+#include "wait/message_pump.h"
 #include "debug/show_error.h"
 #include "platform/files/file_io.h"
 #include "sound/channels.h"
 #include "sound/music_volume.h"
 #include "sound/sound_press.h"
+#include "input/keys.h"
+#include "platform/audio/audio.h"
+#include "platform/audio/music_lines.h"
+#include "platform/clock/clock.h"
+#include "sound/cd_audio.h"
+#include "sound/effects.h"
+#include "sound/sound_files.h"
+#include "sound/sound_state.h"
 
 namespace tavrel {
 namespace {

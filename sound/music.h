@@ -28,6 +28,8 @@
 #include "sound/cd_audio.h"
 #include "sound/sound_files.h"
 
+#include "sound/sound_state.h"
+
 namespace tavrel {
 
 struct Engine;
@@ -41,49 +43,6 @@ struct MusicMemory {
   std::string playerName;  // only when the player's music is to be remembered
   bool playerLoop = false;
   std::string introName, loopName;  // two-part music; "" = none
-};
-
-struct MusicState {
-  // MIDI. The name itself is AppWindow::midiName.
-  std::unique_ptr<AudioMusic> midi;
-  SoundFile midiFile;
-  bool midiLoop = false;
-  // The music's length from its own tempo map (-1 unknown) and when it was
-  // started: the engine clock decides when it ends wherever the device
-  // cannot (headless, virtual time).
-  int32_t midiLengthMs = -1;
-  uint32_t midiStart = 0;
-
-  // The player. The name is AppWindow::musicName.
-  bool playerActive = false;
-  bool playerLoop = false;
-  bool rememberPlayer = false;  // bgm, bgmsave, loopbgm: a load plays it again
-  std::atomic<bool> voiceAsMusic{false};  // a voice plays through the player (the service reads it)
-  SoundFile playerFile;
-  AudioChunk playerChunk;                  // decoded music on the player line
-  std::unique_ptr<AudioMusic> playerMidi;  // or a MIDI file on the music stream
-  int32_t playerMidiLengthMs = -1;
-  uint32_t playerStart = 0;
-  bool playerNative = false;  // loops by itself (no fade-in to repeat)
-
-  int32_t fadeOutMs = 0;  // bgmfadeout
-  int32_t fadeInMs = 0;   // bgmfadein
-  bool noMusicSlider = false;  // delbgmvol: the volume dialog has no music slider
-
-  // Two-part music.
-  std::string introName, loopName;
-  SoundFile introFile, loopFile;
-
-  CdState cd;
-
-  // The music lines, made when first needed. The sound service changes the
-  // player's gain while ducking: `gainMutex` guards making the lines, and
-  // `playerOnStream` tells that thread where the player's music plays.
-  std::unique_ptr<MusicLines> lines;
-  std::mutex gainMutex;
-  std::atomic<bool> playerOnStream{false};
-  bool holdingTick = false;           // music holds a use of the maintenance tick
-  bool inTick = false;                // the tick's looping checks run (a fade in them pumps)
 };
 
 // The music lines of this engine's platform.

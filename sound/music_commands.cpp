@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "app/engine.h"
+#include "core/engine.h"
 #include "debug/show_error.h"
 #include "interp/expression.h"
 #include "interp/readers.h"
@@ -12,6 +12,7 @@
 #include "sound/effects.h"
 #include "sound/music.h"
 #include "sound/music_volume.h"
+#include "interp/varstore.h"
 
 namespace tavrel {
 namespace {

@@ -2,9 +2,10 @@
 
 #include <mutex>
 
-#include "app/engine.h"
+#include "core/engine.h"
 #include "sound/channels.h"
 #include "sound/music.h"
+#include "sound/sound_state.h"
 
 namespace tavrel {
 

@@ -2,10 +2,11 @@
 
 #include <unistd.h>
 
-#include "app/engine.h"
+#include "core/engine.h"
 #include "debug/show_error.h"
 #include "platform/files/file_io.h"
 #include "resources/resource_lookup.h"
+#include "sound/sound_state.h"
 
 namespace tavrel {
 

@@ -6,14 +6,11 @@
 #include <string>
 #include <string_view>
 
+#include "sound/sound_state.h"
+
 namespace tavrel {
 
 struct Engine;
-
-struct SoundFile {
-  std::string path;        // where the bytes are now
-  bool temporary = false;  // an extracted copy: delete it with ReleaseSoundFile
-};
 
 // Finds the named file (a Shift-JIS script name). When nothing holds it:
 // with `silent` nullopt, otherwise the run ends with "ファイル%sを開けません。"

@@ -8,18 +8,13 @@
 #include <string_view>
 #include <vector>
 
-#include "resources/library_cache.h"
+#include "resources/resource_state.h"
+
+#include "sound/sound_state.h"
 
 namespace tavrel {
 
 struct Engine;
-
-constexpr int kMaxSoundPressPlugIns = 50;
-
-struct SoundPressState {
-  std::vector<std::string> registrations;  // "library|extension", lower-cased
-  LibraryCache libraries;
-};
 
 // soundpressplgin: adds a registration (lower-cased); the 51st is an error.
 void RegisterSoundPress(Engine& e, std::string_view registration);

@@ -12,10 +12,15 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
 #include <mutex>
 #include <thread>
 
 #include "platform/audio/audio.h"
+#include "platform/audio/music_lines.h"
+#include "resources/resource_state.h"
 
 namespace tavrel {
 
@@ -80,6 +85,110 @@ struct SoundState {
 
   // Main thread only: whether sound holds a use of the maintenance tick.
   bool holdingTick = false;
+};
+
+// A sound or music file found for a script name.
+struct SoundFile {
+  std::string path;        // where the bytes are now
+  bool temporary = false;  // an extracted copy: delete it with ReleaseSoundFile
+};
+
+// Sound-press plug-ins.
+constexpr int kMaxSoundPressPlugIns = 50;
+
+struct SoundPressState {
+  std::vector<std::string> registrations;  // "library|extension", lower-cased
+  LibraryCache libraries;
+};
+
+// Sound effects, voices and the wave device.
+// The system sounds of menus, waits and lookback play on this channel when
+// the channel engine is open.
+constexpr int kSystemSoundChannel = 10;
+// btntime2 lets a button wait run past its time limit while this channel
+// plays a one-shot sound.
+constexpr int kButtonVoiceChannel = 49;
+
+// The wave device ("tavrwave"): one file, opened whole, played once or
+// looping. It sounds on the wave line of the music lines and is timed on
+// the engine clock from the file's decoded length, so that waits and tests
+// see exactly when it stops.
+struct WaveDevice {
+  bool open = false;
+  AudioChunk sound;        // the decoded file while open
+  std::string path;        // the file that was opened
+  int32_t playState = 0;   // 0 once, 1 looping
+  uint32_t startMs = 0;    // when the current play began
+  bool halted = false;     // stopped by a click; the device stays open
+  bool holdingTick = false;  // a looping wave keeps the maintenance tick in use
+};
+
+struct SoundEffectState {
+  bool soundOn = true;         // the menu's Volume on/off: no wave or dwave starts while off
+  bool clickStopsWave = false; // set by a v voice: a left click stops the wave
+  bool waveLoop = false;       // the wave device's file repeats (kept for saves)
+  WaveDevice wave;
+  SoundPressState press;
+};
+
+// CD audio.
+constexpr int32_t kCdFullVolume = 65535;
+
+struct CdState {
+  bool on = true;              // the menu's CD-DA switch
+  bool deviceOpen = false;
+  bool openFailed = false;
+  int32_t tracks = 0;          // on the disc
+  bool loop = false;           // CD loop (the track is AppWindow::cdTrack)
+  int32_t fadeOutMs = 1000;    // cdfadeout
+  int32_t volume = kCdFullVolume;  // the line volume
+  int32_t restoreVolume = -1;  // setcdrestorevol; -1 = none
+  int32_t playingTrack = 0;    // the track on the line, 0 = none
+  AudioChunk chunk;            // its decoded samples
+};
+
+// Background music (sound/music.h).
+struct MusicState {
+  // MIDI. The name itself is AppWindow::midiName.
+  std::unique_ptr<AudioMusic> midi;
+  SoundFile midiFile;
+  bool midiLoop = false;
+  // The music's length from its own tempo map (-1 unknown) and when it was
+  // started: the engine clock decides when it ends wherever the device
+  // cannot (headless, virtual time).
+  int32_t midiLengthMs = -1;
+  uint32_t midiStart = 0;
+
+  // The player. The name is AppWindow::musicName.
+  bool playerActive = false;
+  bool playerLoop = false;
+  bool rememberPlayer = false;  // bgm, bgmsave, loopbgm: a load plays it again
+  std::atomic<bool> voiceAsMusic{false};  // a voice plays through the player (the service reads it)
+  SoundFile playerFile;
+  AudioChunk playerChunk;                  // decoded music on the player line
+  std::unique_ptr<AudioMusic> playerMidi;  // or a MIDI file on the music stream
+  int32_t playerMidiLengthMs = -1;
+  uint32_t playerStart = 0;
+  bool playerNative = false;  // loops by itself (no fade-in to repeat)
+
+  int32_t fadeOutMs = 0;  // bgmfadeout
+  int32_t fadeInMs = 0;   // bgmfadein
+  bool noMusicSlider = false;  // delbgmvol: the volume dialog has no music slider
+
+  // Two-part music.
+  std::string introName, loopName;
+  SoundFile introFile, loopFile;
+
+  CdState cd;
+
+  // The music lines, made when first needed. The sound service changes the
+  // player's gain while ducking: `gainMutex` guards making the lines, and
+  // `playerOnStream` tells that thread where the player's music plays.
+  std::unique_ptr<MusicLines> lines;
+  std::mutex gainMutex;
+  std::atomic<bool> playerOnStream{false};
+  bool holdingTick = false;           // music holds a use of the maintenance tick
+  bool inTick = false;                // the tick's looping checks run (a fade in them pumps)
 };
 
 }  // namespace tavrel

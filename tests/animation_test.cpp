@@ -10,6 +10,10 @@
 #include "app/engine.h"
 #include "graphics/animation.h"
 #include "tests/game_runner.h"
+#include "core/dib_image.h"
+#include "core/engine.h"
+#include "graphics/graphics_state.h"
+#include "graphics/scene.h"
 
 namespace tavrel::test {
 namespace {

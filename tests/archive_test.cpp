@@ -10,11 +10,15 @@
 #include <memory>
 
 #include "debug/show_error.h"
-#include "graphics/dib_image.h"
+#include "core/dib_image.h"
 #include "platform/system/folders.h"
 #include "resources/archive.h"
 #include "tests/archive_bytes.h"
 #include "tests/game_runner.h"
+#include "core/engine.h"
+#include "platform/files/path_resolver.h"
+#include "platform/platform.h"
+#include "resources/resource_state.h"
 
 namespace tavrel::test {
 namespace {

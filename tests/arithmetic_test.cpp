@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "tests/game_runner.h"
+#include "commands/command_state.h"
+#include "interp/interp_state.h"
+#include "interp/varstore.h"
 
 namespace tavrel::test {
 namespace {

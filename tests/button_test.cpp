@@ -1,8 +1,13 @@
 // Buttons and the button wait, run headless with scripted input.
 #include <gtest/gtest.h>
 
-#include "graphics/dib_image.h"
+#include "graphics/bmp_file.h"
+#include "core/dib_image.h"
 #include "tests/game_runner.h"
+#include "core/engine.h"
+#include "graphics/graphics_state.h"
+#include "input/buttons.h"
+#include "input/input_state.h"
 
 namespace tavrel::test {
 namespace {
@@ -18,7 +23,7 @@ std::string Cells(int cells) {
 
 uint32_t PixelOf(const std::string& bmpPath, int x, int y) {
   DibSection d;
-  EXPECT_TRUE(d.LoadBmpFile(bmpPath)) << bmpPath;
+  EXPECT_TRUE(LoadBmpFile(d, bmpPath)) << bmpPath;
   return d.exists ? d.PixelRgb(x, y) : 0xDEAD;
 }
 

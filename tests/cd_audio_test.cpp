@@ -7,13 +7,18 @@
 #include <string>
 
 #include "app/engine.h"
-#include "app/message_pump.h"
+#include "wait/message_pump.h"
 #include "platform/files/file_io.h"
 #include "sound/cd_audio.h"
 #include "sound/channels.h"
 #include "sound/music.h"
 #include "tests/game_runner.h"
 #include "tests/sound_files.h"
+#include "core/engine.h"
+#include "platform/audio/music_lines.h"
+#include "platform/clock/clock.h"
+#include "platform/files/path_resolver.h"
+#include "platform/platform.h"
 
 namespace tavrel {
 

@@ -2,8 +2,9 @@
 // and its helpers, and their errors.
 #include <gtest/gtest.h>
 
+#include "graphics/bmp_file.h"
 #include "app/engine.h"
-#include "app/message_pump.h"
+#include "wait/message_pump.h"
 #include "app/scripted_input.h"
 #include "graphics/compositor.h"
 #include "graphics/graphics_state.h"
@@ -11,6 +12,11 @@
 #include "tests/game_runner.h"
 #include "text/choice.h"
 #include "text/text_window.h"
+#include "core/dib_image.h"
+#include "core/engine.h"
+#include "input/input_state.h"
+#include "platform/platform.h"
+#include "text/text_state.h"
 
 namespace tavrel::test {
 namespace {
@@ -305,7 +311,7 @@ TEST_F(MenuForm, KeysHoverAndTheRightClickCancels) {
 TEST_F(MenuForm, TheHoveredOptionIsHighlighted) {
   EXPECT_EQ(Choose("100 move 300 220\n150 screenshot hover.bmp\n200 rclick 0 0"), -1);
   DibSection shot;
-  ASSERT_TRUE(shot.LoadBmpFile(game.Path("hover.bmp")));
+  ASSERT_TRUE(LoadBmpFile(shot, game.Path("hover.bmp")));
   e.graphics->screen.dib.bits = shot.bits;
   EXPECT_TRUE(Leans(282, 212, 360, 240, true));
   EXPECT_FALSE(Leans(282, 240, 360, 296, true));

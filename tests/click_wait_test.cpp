@@ -5,12 +5,18 @@
 
 #include <functional>
 
+#include "graphics/bmp_file.h"
 #include "interp/labels.h"
 #include "interp/script_loop.h"
 #include "debug/show_error.h"
 #include "input/buttons.h"
 #include "tests/game_runner.h"
 #include "text/click_wait.h"
+#include "app/scripted_input.h"
+#include "core/dib_image.h"
+#include "core/engine.h"
+#include "text/text_state.h"
+#include "wait/waiter_state.h"
 
 namespace tavrel::test {
 namespace {
@@ -78,7 +84,7 @@ std::string ThreeCells() {
 
 uint32_t PixelOf(const std::string& bmpPath, int x, int y) {
   DibSection d;
-  EXPECT_TRUE(d.LoadBmpFile(bmpPath)) << bmpPath;
+  EXPECT_TRUE(LoadBmpFile(d, bmpPath)) << bmpPath;
   return d.exists ? d.PixelRgb(x, y) : 0xDEAD;
 }
 

@@ -15,6 +15,10 @@
 #include "graphics/product_table.h"
 #include "platform/platform.h"
 #include "tests/game_runner.h"
+#include "core/dib_image.h"
+#include "core/engine.h"
+#include "graphics/graphics_state.h"
+#include "graphics/scene.h"
 
 namespace tavrel::test {
 namespace {

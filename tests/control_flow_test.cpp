@@ -8,6 +8,8 @@
 #include "persist/persist.h"
 #include "platform/text_encoding.h"
 #include "tests/game_runner.h"
+#include "core/engine.h"
+#include "persist/persist_state.h"
 
 namespace tavrel::test {
 namespace {

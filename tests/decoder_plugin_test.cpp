@@ -11,10 +11,13 @@
 #include <vector>
 
 #include "graphics/decoder_plugins.h"
-#include "graphics/dib_image.h"
+#include "core/dib_image.h"
 #include "graphics/image_loader.h"
 #include "platform/files/file_io.h"
 #include "tests/game_runner.h"
+#include "core/engine.h"
+#include "platform/files/path_resolver.h"
+#include "platform/platform.h"
 
 namespace tavrel::test {
 namespace {

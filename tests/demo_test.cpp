@@ -8,6 +8,7 @@
 #include <span>
 #include <utility>
 
+#include "graphics/bmp_file.h"
 #include "app/scripted_input.h"
 #include "graphics/image_loader.h"
 #include "platform/files/file_io.h"
@@ -15,6 +16,12 @@
 #include "sound/music.h"
 #include "sound/sound_files.h"
 #include "tests/game_runner.h"
+#include "app/engine.h"
+#include "core/dib_image.h"
+#include "core/engine.h"
+#include "platform/audio/audio.h"
+#include "platform/platform.h"
+#include "sound/sound_state.h"
 
 namespace tavrel::test {
 namespace {
@@ -79,8 +86,8 @@ TEST(Demo, PlaysToTheEndAndShowsItsScenes) {
   // The title menu: hovering "はじめる" turns it gold and shows the star
   // beside it; nothing else changes.
   DibSection menu, hover;
-  ASSERT_TRUE(menu.LoadBmpFile(save.Path("menu.bmp")));
-  ASSERT_TRUE(hover.LoadBmpFile(save.Path("hover.bmp")));
+  ASSERT_TRUE(LoadBmpFile(menu, save.Path("menu.bmp")));
+  ASSERT_TRUE(LoadBmpFile(hover, save.Path("hover.bmp")));
   for (int y = 0; y < menu.height; ++y) {
     if (y >= 364 && y < 412) continue;
     ASSERT_EQ(0, std::memcmp(menu.Row(y), hover.Row(y), static_cast<size_t>(menu.width) * 3)) << "row " << y;
@@ -102,7 +109,7 @@ TEST(Demo, PlaysToTheEndAndShowsItsScenes) {
   DibImage title;
   LoadImageTag(e, title, "cg\\title.bmp");
   DibSection shot;
-  ASSERT_TRUE(shot.LoadBmpFile(save.Path("title.bmp")));
+  ASSERT_TRUE(LoadBmpFile(shot, save.Path("title.bmp")));
   ASSERT_EQ(shot.width, title.dib.width);
   ASSERT_EQ(shot.height, title.dib.height);
   for (int y = 0; y < 324; ++y) {
@@ -113,7 +120,7 @@ TEST(Demo, PlaysToTheEndAndShowsItsScenes) {
 
   // The two characters stand at the left and right positions, their
   // dresses opaque through their masks.
-  ASSERT_TRUE(shot.LoadBmpFile(save.Path("characters.bmp")));
+  ASSERT_TRUE(LoadBmpFile(shot, save.Path("characters.bmp")));
   EXPECT_EQ(PixelAt(shot, 160, 300), (Rgb{90, 120, 200}));
   EXPECT_EQ(PixelAt(shot, 480, 300), (Rgb{200, 90, 110}));
 

@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "graphics/dib_image.h"
+#include "graphics/bmp_file.h"
+#include "core/dib_image.h"
 #include "graphics/product_table.h"
 #include "tests/game_runner.h"
 
@@ -340,7 +341,7 @@ TEST(DibSection, SaveBmpFileWritesTheFormatByteForByte) {
   Le16(expected, 24);
   for (int i = 0; i < 6; ++i) Le32(expected, 0);  // compression … clrImportant
   expected += Bits(d);
-  ASSERT_TRUE(d.SaveBmpFile(g.Path("a.bmp")));
+  ASSERT_TRUE(SaveBmpFile(d, g.Path("a.bmp")));
   EXPECT_EQ(g.Read("a.bmp"), expected);
 
   // Well-formed files of the palette depths are written back unchanged:
@@ -381,13 +382,13 @@ TEST(DibSection, SaveBmpFileWritesTheFormatByteForByte) {
       file.replace(2, 4, size);
       file.replace(10, 4, off);
     }
-    ASSERT_TRUE(loaded.SaveBmpFile(g.Path("b.bmp"))) << c.what;
+    ASSERT_TRUE(SaveBmpFile(loaded, g.Path("b.bmp"))) << c.what;
     EXPECT_EQ(g.Read("b.bmp"), file) << c.what;
   }
 
   // Nothing to write without a bitmap; an existing file is replaced.
   DibSection empty;
-  EXPECT_FALSE(empty.SaveBmpFile(g.Path("a.bmp")));
+  EXPECT_FALSE(SaveBmpFile(empty, g.Path("a.bmp")));
   EXPECT_EQ(g.Read("a.bmp"), expected);
 }
 
@@ -396,9 +397,9 @@ TEST(DibSection, SaveThenLoadReproducesA24BitSurface) {
   DibSection d;
   ASSERT_TRUE(d.Create(5, 3, 24));  // 15 bytes of pixels, 1 of padding per row
   for (size_t i = 0; i < d.bits.size(); ++i) d.bits[i] = static_cast<uint8_t>(i * 37 + 11);
-  ASSERT_TRUE(d.SaveBmpFile(g.Path("round.bmp")));
+  ASSERT_TRUE(SaveBmpFile(d, g.Path("round.bmp")));
   DibSection back;
-  ASSERT_TRUE(back.LoadBmpFile(g.Path("round.bmp")));
+  ASSERT_TRUE(LoadBmpFile(back, g.Path("round.bmp")));
   EXPECT_EQ(back.width, 5);
   EXPECT_EQ(back.height, 3);
   EXPECT_EQ(back.BitCount(), 24);
@@ -412,12 +413,12 @@ TEST(DibSection, LoadBmpFileTellsAMissingFileFromAnUnusableOne) {
   TestGame g;
   DibSection d;
   d.Create(2, 2, 24);
-  EXPECT_FALSE(d.LoadBmpFile(g.Path("missing.bmp")));
+  EXPECT_FALSE(LoadBmpFile(d, g.Path("missing.bmp")));
   EXPECT_FALSE(d.exists);
   // The file exists but holds no picture: reported as read, with no bitmap.
   g.Write("junk.bmp", "not a picture at all, not a picture at all, not a picture at all");
   d.Create(2, 2, 24);
-  EXPECT_TRUE(d.LoadBmpFile(g.Path("junk.bmp")));
+  EXPECT_TRUE(LoadBmpFile(d, g.Path("junk.bmp")));
   EXPECT_FALSE(d.exists);
 }
 

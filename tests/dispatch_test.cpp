@@ -6,8 +6,9 @@
 #include <string_view>
 
 #include "interp/command_table.h"
-#include "interp/name_table.h"
+#include "core/name_table.h"
 #include "tests/game_runner.h"
+#include "interp/dispatch.h"
 
 namespace tavrel::test {
 namespace {

@@ -13,8 +13,9 @@
 
 #include "graphics/blend.h"
 #include "graphics/compositor.h"
-#include "graphics/dib_image.h"
+#include "core/dib_image.h"
 #include "graphics/product_table.h"
+#include "graphics/graphics_state.h"
 
 namespace tavrel::test {
 namespace {

@@ -18,6 +18,12 @@
 #include "tests/game_runner.h"
 #include "tests/golden/golden.h"
 #include "text/text_state.h"
+#include "core/dib_image.h"
+#include "core/engine.h"
+#include "platform/events.h"
+#include "platform/files/path_resolver.h"
+#include "platform/platform.h"
+#include "text/text_defaults.h"
 
 namespace tavrel {
 void Cmd_bar(Engine& e);

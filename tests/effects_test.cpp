@@ -19,6 +19,14 @@
 #include "platform/platform.h"
 #include "platform/text_encoding.h"
 #include "tests/game_runner.h"
+#include "core/dib_image.h"
+#include "core/engine.h"
+#include "graphics/graphics_state.h"
+#include "graphics/scene.h"
+#include "platform/clock/clock.h"
+#include "platform/events.h"
+#include "platform/files/path_resolver.h"
+#include "platform/video/video.h"
 
 namespace tavrel {
 void Cmd_effect(Engine& e);

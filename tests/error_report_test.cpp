@@ -13,6 +13,8 @@
 #include "interp/script_loop.h"
 #include "platform/text_encoding.h"
 #include "tests/game_runner.h"
+#include "core/engine.h"
+#include "debug/debug_window.h"
 
 namespace tavrel::test {
 namespace {

@@ -11,6 +11,10 @@
 #include "interp/varstore.h"
 #include "platform/text_encoding.h"
 #include "tests/game_runner.h"
+#include "core/engine.h"
+#include "interp/interp_state.h"
+#include "interp/script_image.h"
+#include "platform/platform.h"
 
 namespace tavrel::test {
 namespace {

@@ -17,6 +17,13 @@
 #include "platform/system/folders.h"
 #include "platform/text_encoding.h"
 #include "text/text_window.h"
+#include "app/engine.h"
+#include "app/scripted_input.h"
+#include "core/dib_image.h"
+#include "core/engine.h"
+#include "interp/script_image.h"
+#include "platform/platform.h"
+#include "text/text_defaults.h"
 
 extern char** environ;
 

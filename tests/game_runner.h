@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "app/engine.h"
-#include "graphics/dib_image.h"
+#include "core/dib_image.h"
+#include "core/engine.h"
 
 namespace tavrel::test {
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/dib_image.h"
+#include "core/dib_image.h"
 #include "platform/fonts/font_library.h"
 #include "platform/text_encoding.h"
 #include "tests/golden/golden.h"

@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "graphics/dib_image.h"
+#include "core/dib_image.h"
 #include "tests/game_runner.h"
 
 namespace tavrel::test {

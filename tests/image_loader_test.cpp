@@ -16,6 +16,9 @@
 #include "platform/system/folders.h"
 #include "platform/text_encoding.h"
 #include "tests/game_runner.h"
+#include "core/dib_image.h"
+#include "core/engine.h"
+#include "platform/platform.h"
 
 namespace tavrel::test {
 namespace {

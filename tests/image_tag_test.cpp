@@ -10,6 +10,9 @@
 #include "debug/show_error.h"
 #include "graphics/image_tag.h"
 #include "tests/game_runner.h"
+#include "core/dib_image.h"
+#include "core/engine.h"
+#include "platform/platform.h"
 
 namespace tavrel::test {
 namespace {

@@ -9,6 +9,9 @@
 #include "interp/script_loop.h"
 #include "platform/video/headless/headless_video.h"
 #include "tests/game_runner.h"
+#include "core/engine.h"
+#include "input/input_state.h"
+#include "platform/events.h"
 
 namespace tavrel::test {
 namespace {

@@ -8,6 +8,16 @@
 #include "input/traps.h"
 #include "interp/labels.h"
 #include "tests/game_runner.h"
+#include "app/scripted_input.h"
+#include "core/engine.h"
+#include "input/input_state.h"
+#include "input/keys.h"
+#include "platform/clock/clock.h"
+#include "platform/events.h"
+#include "platform/platform.h"
+#include "text/click_wait.h"
+#include "wait/message_pump.h"
+#include "wait/waiter_state.h"
 
 namespace tavrel::test {
 namespace {

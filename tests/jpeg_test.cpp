@@ -9,11 +9,14 @@
 #include <vector>
 
 #include "debug/show_error.h"
-#include "graphics/dib_image.h"
+#include "core/dib_image.h"
 #include "graphics/image_loader.h"
 #include "platform/image/jpeg_decoder.h"
 #include "platform/text_encoding.h"
 #include "tests/game_runner.h"
+#include "core/engine.h"
+#include "platform/files/path_resolver.h"
+#include "platform/platform.h"
 
 namespace tavrel::test {
 namespace {

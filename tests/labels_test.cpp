@@ -5,6 +5,8 @@
 #include <string>
 
 #include "tests/game_runner.h"
+#include "interp/interp_state.h"
+#include "persist/persist.h"
 
 namespace tavrel::test {
 namespace {

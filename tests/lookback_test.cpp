@@ -6,10 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "graphics/dib_image.h"
+#include "graphics/bmp_file.h"
+#include "core/dib_image.h"
 #include "tests/game_runner.h"
 #include "tests/golden/golden.h"
 #include "text/lookback.h"
+#include "core/engine.h"
+#include "platform/platform.h"
+#include "platform/text_encoding.h"
+#include "text/text_state.h"
 
 namespace tavrel::test {
 namespace {
@@ -168,7 +173,7 @@ TEST(LookbackCommands, Errors) {
 // A screenshot taken by scripted input.
 struct Shot {
   DibSection dib;
-  bool Load(const std::string& path) { return dib.LoadBmpFile(path); }
+  bool Load(const std::string& path) { return LoadBmpFile(dib, path); }
   uint32_t At(int32_t x, int32_t y) const { return dib.PixelRgb(x, y); }
   // How many cells of the first text row (from column 0) hold a pixel of
   // the colour, nearly: the page shown, when page k has k characters.

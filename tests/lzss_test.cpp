@@ -9,6 +9,7 @@
 
 #include "resources/lzss.h"
 #include "tools/pack/lzss_encoder.h"
+#include "resources/resource_state.h"
 
 namespace tavrel {
 namespace {

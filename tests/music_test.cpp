@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "app/engine.h"
-#include "app/message_pump.h"
+#include "wait/message_pump.h"
 #include "platform/events.h"
 #include "sound/channels.h"
 #include "sound/effects.h"
@@ -25,6 +25,14 @@
 #include "tests/game_runner.h"
 #include "tests/sound_files.h"
 #include "tools/pack/zrc_writer.h"
+#include "core/engine.h"
+#include "platform/audio/audio.h"
+#include "platform/audio/music_lines.h"
+#include "platform/clock/clock.h"
+#include "platform/files/path_resolver.h"
+#include "platform/platform.h"
+#include "sound/cd_audio.h"
+#include "sound/sound_state.h"
 
 namespace tavrel {
 

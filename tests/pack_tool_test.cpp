@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/engine.h"
-#include "graphics/dib_image.h"
+#include "core/dib_image.h"
 #include "graphics/image_loader.h"
 #include "interp/container_keys.h"
 #include "platform/files/file_io.h"
@@ -23,6 +23,9 @@
 #include "tests/game_runner.h"
 #include "tools/pack/script_container.h"
 #include "tools/pack/zrc_writer.h"
+#include "core/engine.h"
+#include "platform/platform.h"
+#include "resources/resource_state.h"
 
 extern char** environ;
 

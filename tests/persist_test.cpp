@@ -9,6 +9,7 @@
 #include "persist/persist.h"
 #include "platform/files/file_io.h"
 #include "tests/game_runner.h"
+#include "persist/persist_state.h"
 
 namespace tavrel::test {
 namespace {

@@ -9,8 +9,12 @@
 #include <functional>
 #include <string>
 
+#include "graphics/bmp_file.h"
 #include "tests/game_runner.h"
 #include "tests/golden/golden.h"
+#include "core/dib_image.h"
+#include "core/engine.h"
+#include "text/text_state.h"
 
 namespace tavrel::test {
 namespace {
@@ -113,7 +117,7 @@ TEST(PrintText, AnimationsRunDuringThePacing) {
   TestGame g;
   DibImage cells;
   cells.CreateSurface(12, 4);
-  ASSERT_TRUE(cells.dib.SaveBmpFile(g.Path("x.bmp")));
+  ASSERT_TRUE(SaveBmpFile(cells.dib, g.Path("x.bmp")));
   g.Script(Game("", "lsp 1,\":c/3,100,0;x.bmp\",0,0\nprint 1\ntextspeed 100\nあいうえお\nend"));
   GameRun r = g.Run();
   ASSERT_EQ(r.exitCode, 0) << r.errors;
@@ -362,7 +366,7 @@ TEST(PrintText, InstantTextIsShownAtTheLineEnd) {
   g.Script(Game("", "textspeed 0\nあいう\nwait 300\nend"));
   GameRun r = g.Run({}, "100 screenshot a.bmp");
   ASSERT_EQ(r.exitCode, 0) << r.errors;
-  r.engine->graphics->screen.dib.SaveBmpFile(g.Path("end.bmp"));
+  SaveBmpFile(r.engine->graphics->screen.dib, g.Path("end.bmp"));
   EXPECT_EQ(g.Read("a.bmp"), g.Read("end.bmp"));
 }
 
@@ -384,7 +388,7 @@ TEST(PrintText, CursorPositionAtWaits) {
     TestGame g;
     DibImage cursor;
     cursor.CreateSurface(4, 4);
-    ASSERT_TRUE(cursor.dib.SaveBmpFile(g.Path("c.bmp")));
+    ASSERT_TRUE(SaveBmpFile(cursor.dib, g.Path("c.bmp")));
     g.Script(Game("", "setcursor 0,\"c.bmp\",3,4\nabssetcursor 1,\"c.bmp\",7,8\n" + c.text + "\nend"));
     GameRun r = g.Run(options);
     ASSERT_EQ(r.exitCode, 0) << c.what << "\n" << r.errors;

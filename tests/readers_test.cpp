@@ -10,6 +10,12 @@
 #include "interp/readers.h"
 #include "platform/text_encoding.h"
 #include "tests/game_runner.h"
+#include "core/engine.h"
+#include "interp/interp_state.h"
+#include "interp/varstore.h"
+#include "persist/persist.h"
+#include "platform/files/path_resolver.h"
+#include "platform/platform.h"
 
 namespace tavrel::test {
 namespace {

@@ -12,6 +12,9 @@
 #include "resources/resource_lookup.h"
 #include "tests/archive_bytes.h"
 #include "tests/game_runner.h"
+#include "core/engine.h"
+#include "platform/files/path_resolver.h"
+#include "platform/platform.h"
 
 namespace tavrel::test {
 namespace {

@@ -14,6 +14,11 @@
 #include "debug/show_error.h"
 #include "platform/text_encoding.h"
 #include "tests/game_runner.h"
+#include "core/dib_image.h"
+#include "core/engine.h"
+#include "graphics/graphics_state.h"
+#include "platform/files/path_resolver.h"
+#include "platform/platform.h"
 
 namespace tavrel {
 void Cmd_allsphide(Engine& e);

@@ -12,6 +12,15 @@
 #include "platform/dialogs/headless/headless_dialogs.h"
 #include "platform/video/headless/headless_video.h"
 #include "tests/game_runner.h"
+#include "app/engine.h"
+#include "core/engine.h"
+#include "interp/interp_state.h"
+#include "interp/script_image.h"
+#include "platform/clock/clock.h"
+#include "platform/events.h"
+#include "platform/platform.h"
+#include "platform/video/video.h"
+#include "interp/script_location.h"
 
 namespace tavrel::test {
 namespace {

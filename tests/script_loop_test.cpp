@@ -16,6 +16,13 @@
 #include "persist/persist.h"
 #include "platform/text_encoding.h"
 #include "tests/game_runner.h"
+#include "core/engine.h"
+#include "interp/interp_state.h"
+#include "interp/script_image.h"
+#include "platform/files/path_resolver.h"
+#include "platform/platform.h"
+#include "sound/music.h"
+#include "text/text_state.h"
 
 namespace tavrel::test {
 namespace {

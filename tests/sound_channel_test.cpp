@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/engine.h"
-#include "app/message_pump.h"
+#include "wait/message_pump.h"
 #include "debug/show_error.h"
 #include "platform/files/file_io.h"
 #include "sound/channels.h"
@@ -22,6 +22,12 @@
 #include "sound/wave_reader.h"
 #include "tests/game_runner.h"
 #include "tests/sound_files.h"
+#include "core/engine.h"
+#include "platform/audio/audio.h"
+#include "platform/clock/clock.h"
+#include "platform/platform.h"
+#include "sound/sound_state.h"
+#include "wait/waiter_state.h"
 
 namespace tavrel {
 namespace {

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "app/engine.h"
-#include "app/message_pump.h"
+#include "wait/message_pump.h"
 #include "app/scripted_input.h"
 #include "graphics/compositor.h"
 #include "graphics/graphics_state.h"
@@ -28,6 +28,14 @@
 #include "text/text_window.h"
 #include "tests/game_runner.h"
 #include "tests/sound_files.h"
+#include "core/engine.h"
+#include "platform/audio/music_lines.h"
+#include "platform/clock/clock.h"
+#include "platform/events.h"
+#include "platform/files/path_resolver.h"
+#include "platform/platform.h"
+#include "sound/sound_state.h"
+#include "wait/waiter_state.h"
 
 namespace tavrel {
 namespace {

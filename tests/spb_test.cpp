@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "graphics/dib_image.h"
+#include "core/dib_image.h"
 #include "resources/spb.h"
 #include "tools/pack/spb_encoder.h"
 

@@ -15,6 +15,11 @@
 #include "debug/show_error.h"
 #include "platform/system/folders.h"
 #include "tests/game_runner.h"
+#include "core/engine.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/events.h"
+#include "platform/platform.h"
+#include "wait/message_pump.h"
 
 namespace tavrel::test {
 namespace {

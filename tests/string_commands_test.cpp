@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tests/game_runner.h"
+#include "interp/interp_state.h"
 
 namespace tavrel::test {
 namespace {

@@ -16,6 +16,14 @@
 
 #include "platform/files/file_io.h"
 #include "tests/game_runner.h"
+#include "app/engine.h"
+#include "commands/command_state.h"
+#include "core/engine.h"
+#include "interp/interp_state.h"
+#include "interp/varstore.h"
+#include "platform/events.h"
+#include "platform/platform.h"
+#include "platform/video/video.h"
 
 namespace tavrel::test {
 namespace {

@@ -9,13 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "graphics/dib_image.h"
+#include "core/dib_image.h"
 #include "graphics/image_loader.h"
 #include "platform/fonts/font_library.h"
 #include "platform/text_encoding.h"
 #include "tests/game_runner.h"
 #include "tests/golden/golden.h"
 #include "text/text_state.h"
+#include "core/engine.h"
+#include "platform/platform.h"
+#include "text/text_defaults.h"
 
 namespace tavrel::test {
 namespace {

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "tests/game_runner.h"
+#include "interp/interp_state.h"
+#include "interp/varstore.h"
 
 namespace tavrel::test {
 namespace {

@@ -19,6 +19,11 @@
 #include "platform/video/sdl/sdl_video.h"
 #include "tests/archive_bytes.h"
 #include "tests/game_runner.h"
+#include "app/engine.h"
+#include "core/engine.h"
+#include "platform/clock/clock.h"
+#include "platform/events.h"
+#include "platform/video/video.h"
 
 namespace tavrel::test {
 namespace {

@@ -6,10 +6,10 @@
 #include <climits>
 #include <string_view>
 
-#include "app/engine.h"
+#include "core/engine.h"
 #include "platform/text_encoding.h"
 #include "text/kinsoku.h"
-#include "app/message_pump.h"
+#include "wait/message_pump.h"
 #include "platform/clock/clock.h"
 #include "graphics/animation.h"
 #include "graphics/compositor.h"
@@ -19,6 +19,12 @@
 #include "text/click_wait.h"
 #include "text/lookback.h"
 #include "text/text_window.h"
+#include "graphics/box.h"
+#include "graphics/present.h"
+#include "input/input_state.h"
+#include "input/keys.h"
+#include "platform/events.h"
+#include "text/text_state.h"
 
 namespace tavrel {
 namespace {

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/engine.h"
+#include "core/engine.h"
 #include "debug/show_error.h"
 #include "input/buttons.h"
 #include "interp/call_stack.h"
@@ -15,6 +15,10 @@
 #include "text/choice.h"
 #include "text/lookback.h"
 #include "text/text_window.h"
+#include "commands/game_reset.h"
+#include "input/input_state.h"
+#include "interp/interp_state.h"
+#include "text/text_state.h"
 
 namespace tavrel {
 namespace {

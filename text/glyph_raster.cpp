@@ -4,8 +4,9 @@
 #include <climits>
 #include <cstring>
 
-#include "app/engine.h"
+#include "core/engine.h"
 #include "platform/text_encoding.h"
+#include "platform/fonts/font_library.h"
 
 namespace tavrel {
 namespace {

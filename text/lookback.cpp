@@ -5,7 +5,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/engine.h"
+#include "core/engine.h"
 #include "graphics/compositor.h"
 #include "graphics/effects.h"
 #include "graphics/image_loader.h"
@@ -13,6 +13,15 @@
 #include "platform/text_encoding.h"
 #include "sound/effects.h"
 #include "text/text_window.h"
+#include "core/dib_image.h"
+#include "graphics/graphics_state.h"
+#include "graphics/present.h"
+#include "graphics/scene.h"
+#include "input/input_state.h"
+#include "input/keys.h"
+#include "platform/events.h"
+#include "text/text_state.h"
+#include "wait/message_pump.h"
 
 namespace tavrel {
 

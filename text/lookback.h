@@ -12,19 +12,6 @@ namespace tavrel {
 
 struct Engine;
 
-struct LookbackState {
-  static constexpr size_t kPageCapacity = 4999;  // bytes of the current page
-  std::string page;            // PageBuffer
-  bool pageCommitted = false;  // PageCommitted
-  std::deque<std::string> history;  // History, oldest first
-  int32_t maxPages = 16;       // MaxPages (maxkaisoupage)
-  bool recording = true;       // Recording (lookbackon / lookbackoff)
-
-  Rgb8 color{255, 255, 0};     // LookbackColor
-  std::string buttonTags[4];   // lookbackbutton: up hovered, up normal, down hovered, down normal
-  int32_t upSprite = -1, downSprite = -1;  // lookbacksp; -1 = the button pictures
-  std::string voice;           // the page-turn sound (lookbackvoice)
-};
 
 void LookbackAppend(Engine& e, char byte);
 void LookbackCommit(Engine& e);

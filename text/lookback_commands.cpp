@@ -2,12 +2,14 @@
 // buttons, the right click, and the current page's text.
 #include <algorithm>
 
-#include "app/engine.h"
+#include "core/engine.h"
 #include "debug/show_error.h"
 #include "graphics/image_loader.h"
 #include "interp/expression.h"
 #include "interp/readers.h"
 #include "text/lookback.h"
+#include "graphics/scene.h"
+#include "text/text_state.h"
 
 namespace tavrel {
 

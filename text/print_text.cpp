@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "app/engine.h"
+#include "core/engine.h"
 #include "debug/show_error.h"
 #include "graphics/animation.h"
 #include "interp/labels.h"
@@ -18,6 +18,14 @@
 #include "text/click_wait.h"
 #include "text/lookback.h"
 #include "text/text_window.h"
+#include "graphics/present.h"
+#include "input/keys.h"
+#include "interp/call_stack.h"
+#include "interp/interp_state.h"
+#include "platform/clock/clock.h"
+#include "platform/events.h"
+#include "text/text_state.h"
+#include "wait/message_pump.h"
 
 namespace tavrel {
 namespace {

@@ -1,4 +1,6 @@
 #pragma once
+#include "core/dib_image.h"
+#include "graphics/image_tag.h"
 // Text sprites: pictures of a text, one cell per colour, each the text in
 // its colour followed by its mask.
 namespace tavrel {

@@ -4,6 +4,7 @@
 // and the font faces. Drawing comes with the text window itself.
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -152,12 +153,6 @@ struct TextState {
   ChoiceState choice;  // the choice commands' tables (text/choice.h)
 };
 
-// The text window's geometry and font back to their defaults (game reset).
-void ResetTextWindowDefaults(TextState& t);
-
-// The default face name, "ＭＳ ゴシック", in Shift-JIS.
-const std::string& DefaultFontFaceName();
-
 // State of the click waits and of skip and auto modes.
 struct WaitState {
   bool skipMode = false;          // SkipMode
@@ -187,6 +182,21 @@ struct WaitState {
   int32_t cursorShown = 0;           // CursorShown: 0 none, 1 cursor 0, 2 cursor 1
   int32_t cursorX = 0, cursorY = 0;  // CursorPos
   std::string clickVoice, pageVoice; // ClickVoice, PageVoice
+};
+
+// The lookback pages and their viewer's settings.
+struct LookbackState {
+  static constexpr size_t kPageCapacity = 4999;  // bytes of the current page
+  std::string page;            // PageBuffer
+  bool pageCommitted = false;  // PageCommitted
+  std::deque<std::string> history;  // History, oldest first
+  int32_t maxPages = 16;       // MaxPages (maxkaisoupage)
+  bool recording = true;       // Recording (lookbackon / lookbackoff)
+
+  Rgb8 color{255, 255, 0};     // LookbackColor
+  std::string buttonTags[4];   // lookbackbutton: up hovered, up normal, down hovered, down normal
+  int32_t upSprite = -1, downSprite = -1;  // lookbacksp; -1 = the button pictures
+  std::string voice;           // the page-turn sound (lookbackvoice)
 };
 
 }  // namespace tavrel

@@ -4,11 +4,17 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/engine.h"
+#include "core/engine.h"
 #include "graphics/compositor.h"
 #include "graphics/effects.h"
 #include "graphics/product_table.h"
 #include "text/glyph_raster.h"
+#include "core/dib_image.h"
+#include "graphics/graphics_state.h"
+#include "graphics/present.h"
+#include "graphics/scene.h"
+#include "text/text_defaults.h"
+#include "text/text_state.h"
 
 namespace tavrel {
 namespace {

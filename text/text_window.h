@@ -7,6 +7,8 @@
 
 #include "graphics/box.h"
 #include "text/text_state.h"
+#include "core/dib_image.h"
+#include "graphics/graphics_state.h"
 
 namespace tavrel {
 

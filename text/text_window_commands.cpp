@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/engine.h"
+#include "core/engine.h"
 #include "debug/show_error.h"
 #include "graphics/compositor.h"
 #include "graphics/effects.h"
@@ -16,6 +16,11 @@
 #include "platform/text_encoding.h"
 #include "text/lookback.h"
 #include "text/text_window.h"
+#include "core/dib_image.h"
+#include "graphics/graphics_state.h"
+#include "graphics/present.h"
+#include "graphics/scene.h"
+#include "text/text_state.h"
 
 namespace tavrel {
 namespace {

@@ -14,7 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "graphics/dib_image.h"
+#include "graphics/bmp_file.h"
+#include "core/dib_image.h"
 #include "platform/system/folders.h"
 #include "tools/demo_art/demo_music.h"
 
@@ -52,7 +53,7 @@ DibSection Paint(int w, int h, const std::function<Rgb(int, int)>& colour) {
 bool Save(const DibSection& d, const std::string& path) {
   size_t slash = path.find_last_of('/');
   tavrel::MakeFolders(path.substr(0, slash));
-  if (d.SaveBmpFile(path)) return true;
+  if (SaveBmpFile(d, path)) return true;
   std::fprintf(stderr, "tavrel-demo-art: cannot write %s\n", path.c_str());
   return false;
 }

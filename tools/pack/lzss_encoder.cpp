@@ -7,6 +7,7 @@
 
 #include "resources/lzss.h"
 #include "tools/pack/bit_writer.h"
+#include "resources/resource_state.h"
 
 namespace tavrel::pack {
 namespace {

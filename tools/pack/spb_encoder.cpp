@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <bit>
 
-#include "graphics/dib_image.h"
+#include "core/dib_image.h"
 #include "resources/spb.h"
 #include "tools/pack/bit_writer.h"
 

@@ -6,7 +6,7 @@
 #include <map>
 #include <system_error>
 
-#include "graphics/dib_image.h"
+#include "core/dib_image.h"
 #include "platform/files/file_io.h"
 #include "platform/text_encoding.h"
 #include "tools/pack/lzss_encoder.h"

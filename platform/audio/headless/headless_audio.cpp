@@ -3,6 +3,7 @@
 #include "platform/audio/audio.h"
 #include "platform/audio/clocked_channels.h"
 #include "platform/audio/sdl/sdl_audio_decode.h"
+#include "platform/clock/clock.h"
 
 namespace tavrel {
 namespace {

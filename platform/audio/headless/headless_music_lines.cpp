@@ -1,6 +1,8 @@
 #include <memory>
 
 #include "platform/audio/music_lines.h"
+#include "platform/audio/audio.h"
+#include "platform/clock/clock.h"
 
 namespace tavrel {
 namespace {

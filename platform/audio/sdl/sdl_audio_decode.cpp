@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <vector>
+#include "platform/audio/audio.h"
 
 namespace tavrel {
 namespace {

@@ -7,6 +7,8 @@
 
 #include "platform/audio/music_lines.h"
 #include "platform/audio/sdl/sdl_audio_decode.h"
+#include "platform/audio/audio.h"
+#include "platform/clock/clock.h"
 
 namespace tavrel {
 namespace {

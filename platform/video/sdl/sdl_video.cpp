@@ -7,6 +7,10 @@
 #include <thread>
 
 #include "platform/video/letterbox.h"
+#include "platform/clock/clock.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/events.h"
+#include "platform/video/video.h"
 
 namespace tavrel {
 namespace {

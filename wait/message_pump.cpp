@@ -1,11 +1,13 @@
-#include "app/message_pump.h"
+#include "wait/message_pump.h"
 
 #include <algorithm>
 
-#include "app/engine.h"
-#include "app/window_proc.h"
+#include "core/engine.h"
+#include "debug/show_error.h"
+#include "graphics/bmp_file.h"
 #include "platform/clock/clock.h"
-#include "sound/channels.h"
+#include "platform/events.h"
+#include "wait/waiter_state.h"
 
 namespace tavrel {
 namespace {
@@ -40,7 +42,7 @@ void Enqueue(Engine& e, const Message& m) {
 }
 
 // What the window shows now, as a 24-bit bitmap.
-void TakeScreenshot(Engine& e, const std::string& file) { e.graphics->shown.dib.SaveBmpFile(file); }
+void TakeScreenshot(Engine& e, const std::string& file) { SaveBmpFile(e.graphics->shown.dib, file); }
 
 // Delivers the scripted events whose time has come.
 void DeliverScriptedInput(Engine& e) {
@@ -88,22 +90,28 @@ void RunDueMaintenanceTick(Engine& e) {
   if (ClockDiff(now, p.nextTick) < 0) return;
   // Ticks that were missed while the engine was busy are not made up.
   p.nextTick = now + kMaintenanceTickMs;
-  RunMaintenanceTick(e);
+  for (const WaitHook& hook : p.tickHooks) hook.run(e);
+}
+
+void RunTurnHooks(Engine& e) {
+  for (const WaitHook& hook : e.pump.turnHooks) hook.run(e);
 }
 
 }  // namespace
 
 void WaitForMessage(Engine& e, uint32_t deadline) {
   CheckStopRequest(e);
-  RunDueSoundService(e);
+  RunTurnHooks(e);
   GatherEvents(e);
   if (!e.pump.queue.empty()) return;
   PumpState& p = e.pump;
   uint32_t now = e.clock().NowMs();
   int32_t wait = ClockDiff(deadline, now);
   if (p.tickRunning && p.tickUsers > 0) wait = std::min(wait, ClockDiff(p.nextTick, now));
-  uint32_t soundPass = 0;
-  if (NextSoundServicePass(e, &soundPass)) wait = std::min(wait, ClockDiff(soundPass, now));
+  for (const WaitHook& hook : p.turnHooks) {
+    uint32_t due = 0;
+    if (hook.nextDue && hook.nextDue(e, &due)) wait = std::min(wait, ClockDiff(due, now));
+  }
   if (p.scriptedStarted && p.nextScripted < p.scripted.size()) {
     wait = std::min(wait, ClockDiff(p.scriptedOrigin + p.scripted[p.nextScripted].time, now));
   }
@@ -116,18 +124,18 @@ void WaitForMessage(Engine& e, uint32_t deadline) {
   const uint32_t sleep = static_cast<uint32_t>(wait);
   e.video().WaitForEvent(e.clock().IsVirtual() ? sleep : std::min(sleep, kLongestSleepMs));
   GatherEvents(e);
-  RunDueSoundService(e);
+  RunTurnHooks(e);
 }
 
 bool PumpMessage(Engine& e) {
   CheckStopRequest(e);
   GatherEvents(e);
   RunDueMaintenanceTick(e);
-  RunDueSoundService(e);
+  RunTurnHooks(e);
   if (e.pump.queue.empty()) return false;
   Message m = e.pump.queue.front();
   e.pump.queue.pop_front();
-  WindowProc(e, m);
+  if (e.pump.windowProc) e.pump.windowProc(e, m);
   return true;
 }
 
@@ -170,5 +178,10 @@ ClickWaitScope::ClickWaitScope(Engine& e) : e_(e) {
   if (e_.pump.clickWaits++ == 0) e_.pump.idleSince = e_.clock().NowMs();
 }
 ClickWaitScope::~ClickWaitScope() { --e_.pump.clickWaits; }
+
+void CheckStopRequest(Engine& e) {
+  int code = e.stopCode.load(std::memory_order_relaxed);
+  if (code != 0) throw EngineExit{code};
+}
 
 }  // namespace tavrel

@@ -68,16 +68,12 @@ struct DibSection {
   bool Create(int32_t w, int32_t h, int32_t bitCount);
   void Free();
 
-  // Reads a bitmap file. False when the file is missing (no bitmap). A file
-  // whose headers lie (a size that cannot be, pixels beyond the end) still
-  // gives a bitmap of the declared size when that size is sane, with the
-  // pixels the file holds; an insane size gives no bitmap.
-  bool LoadBmpFile(const std::string& path);
-  // The same from a whole bitmap file in memory.
+  // Reads a whole bitmap file held in memory. A file whose headers lie (a
+  // size that cannot be, pixels beyond the end) still gives a bitmap of the
+  // declared size when that size is sane, with the pixels the file holds;
+  // an insane size gives no bitmap. (Files on disk: graphics/bmp_file.h.)
   bool LoadBmpMemory(const uint8_t* data, size_t size);
-  // Writes the bitmap as a file (atomically); false on failure.
-  bool SaveBmpFile(const std::string& path) const;
-  // The file image SaveBmpFile writes.
+  // The bitmap as the bytes of a bitmap file.
   std::string EncodeBmp() const;
 
   // The colour of a pixel as 0x00RRGGBB, whatever the depth (palette
@@ -141,8 +137,6 @@ struct DibImage {
   void Reset();
   // A new 24-bit (or other depth) surface; false when the size is refused.
   bool CreateSurface(int32_t w, int32_t h, int32_t bitCount = 24);
-  // Reads a bitmap file into the image; false when there is none.
-  bool LoadBmp(const std::string& path);
   // Copies a w × h block of `source` at (sx, sy) to (x, y), clipped to both
   // pictures. Both must be 24-bit.
   void BltFrom(int32_t x, int32_t y, int32_t w, int32_t h, const DibImage& source, int32_t sx, int32_t sy);

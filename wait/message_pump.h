@@ -7,35 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "app/scripted_input.h"
+#include "wait/waiter_state.h"
 #include "platform/events.h"
 
 namespace tavrel {
 
 struct Engine;
 
-struct PumpState {
-  std::deque<Message> queue;
-
-  // Timer 1, the 10 ms maintenance tick. Waits wake for it only while some
-  // subsystem has periodic work (playing sounds, looping media), so that an
-  // idle wait sleeps until its own deadline.
-  bool tickRunning = false;
-  uint32_t nextTick = 0;
-  int32_t tickUsers = 0;
-
-  std::vector<ScriptedEvent> scripted;
-  size_t nextScripted = 0;
-  bool scriptedStarted = false;
-  uint32_t scriptedOrigin = 0;
-
-  // Waits that --auto-click answers: how many are running, and since when
-  // the player has given no input.
-  int32_t clickWaits = 0;
-  uint32_t idleSince = 0;
-};
-
-constexpr uint32_t kMaintenanceTickMs = 10;
+// Ends the run now (EngineExit) if a timeout or the statement budget asked
+// for it.
+void CheckStopRequest(Engine& e);
 
 // Sleeps up to 2 ms for a message, then handles at most one; true when one
 // was handled.

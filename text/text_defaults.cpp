@@ -1,6 +1,7 @@
-#include "text/text_state.h"
+#include "text/text_defaults.h"
 
 #include "platform/text_encoding.h"
+#include "text/text_state.h"
 
 namespace tavrel {
 

@@ -1,9 +1,7 @@
-#include "graphics/dib_image.h"
+#include "core/dib_image.h"
 
 #include <algorithm>
 #include <cstring>
-
-#include "platform/files/file_io.h"
 
 namespace tavrel {
 namespace {
@@ -135,17 +133,6 @@ bool DibSection::LoadBmpMemory(const uint8_t* data, size_t size) {
   return true;
 }
 
-bool DibSection::LoadBmpFile(const std::string& path) {
-  Free();
-  std::string content;
-  if (!ReadWholeFile(path, &content)) return false;
-  if (!LoadBmpMemory(reinterpret_cast<const uint8_t*>(content.data()), content.size())) {
-    // The file exists, but no bitmap can be made of it.
-    Free();
-  }
-  return true;
-}
-
 std::string DibSection::EncodeBmp() const {
   const uint32_t pixelBytes = Stride() * static_cast<uint32_t>(height);
   // Only 8-bit pictures carry their palette into the file: biClrUsed
@@ -181,11 +168,6 @@ std::string DibSection::EncodeBmp() const {
   out.append(reinterpret_cast<const char*>(bits.data()), std::min<size_t>(bits.size(), pixelBytes));
   out.append(pixelBytes - std::min<size_t>(bits.size(), pixelBytes), '\0');
   return out;
-}
-
-bool DibSection::SaveBmpFile(const std::string& path) const {
-  if (!exists) return false;
-  return WriteFileAtomically(path, EncodeBmp());
 }
 
 uint32_t DibSection::PixelRgb(int32_t x, int32_t y) const {
@@ -241,11 +223,6 @@ void DibImage::Reset() {
 bool DibImage::CreateSurface(int32_t w, int32_t h, int32_t bitCount) {
   Release();
   return dib.Create(w, h, bitCount);
-}
-
-bool DibImage::LoadBmp(const std::string& path) {
-  Release();
-  return dib.LoadBmpFile(path);
 }
 
 void DibImage::BltFrom(int32_t x, int32_t y, int32_t w, int32_t h, const DibImage& source, int32_t sx, int32_t sy) {

@@ -1,4 +1,4 @@
-#include "interp/name_table.h"
+#include "core/name_table.h"
 
 namespace tavrel {
 
