@@ -1,5 +1,4 @@
 // Restart, reset and quit.
-#include "app/engine.h"
 #include "debug/show_error.h"
 #include "commands/game_reset.h"
 #include "core/engine.h"

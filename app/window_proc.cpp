@@ -3,12 +3,9 @@
 #include <algorithm>
 #include <iterator>
 
-#include "app/engine.h"
 #include "debug/show_error.h"
 #include "platform/text_encoding.h"
-#include "sound/channels.h"
 #include "sound/effects.h"
-#include "sound/music.h"
 #include "core/engine.h"
 #include "graphics/present.h"
 #include "input/input_state.h"

@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "app/engine.h"
 #include "bench/bench_support.h"
 #include "platform/system/folders.h"
 #include "resources/archive.h"

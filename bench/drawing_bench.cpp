@@ -10,7 +10,6 @@
 #include <memory>
 #include <vector>
 
-#include "app/engine.h"
 #include "bench/bench_support.h"
 #include "graphics/drawing.h"
 #include "platform/platform.h"

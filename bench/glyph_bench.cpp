@@ -7,12 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "app/engine.h"
 #include "core/dib_image.h"
 #include "graphics/image_loader.h"
 #include "platform/text_encoding.h"
 #include "text/glyph_raster.h"
-#include "text/text_state.h"
 #include "core/engine.h"
 #include "platform/fonts/font_library.h"
 #include "platform/platform.h"

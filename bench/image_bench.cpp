@@ -7,7 +7,6 @@
 #include <memory>
 #include <string>
 
-#include "app/engine.h"
 #include "bench/bench_support.h"
 #include "core/dib_image.h"
 #include "graphics/image_loader.h"

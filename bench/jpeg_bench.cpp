@@ -20,7 +20,6 @@
 #include <string>
 #include <vector>
 
-#include "app/engine.h"
 #include "bench/bench_support.h"
 #include "core/dib_image.h"
 #include "graphics/image_loader.h"

@@ -8,7 +8,6 @@
 #include <random>
 #include <string>
 
-#include "app/engine.h"
 #include "bench/bench_support.h"
 #include "debug/show_error.h"
 #include "interp/labels.h"

@@ -13,7 +13,6 @@
 #include <thread>
 #include <vector>
 
-#include "app/engine.h"
 #include "bench/bench_support.h"
 #include "platform/audio/audio.h"
 #include "platform/clock/clock.h"

@@ -6,7 +6,6 @@
 
 #include <string>
 
-#include "app/engine.h"
 #include "graphics/compositor.h"
 #include "graphics/scene.h"
 #include "platform/text_encoding.h"
@@ -17,6 +16,7 @@
 #include "graphics/graphics_state.h"
 #include "platform/platform.h"
 #include "text/text_defaults.h"
+#include "text/text_layer.h"
 
 namespace tavrel::bench {
 namespace {

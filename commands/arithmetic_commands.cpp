@@ -5,7 +5,6 @@
 
 #include "core/engine.h"
 #include "debug/show_error.h"
-#include "interp/expression.h"
 #include "interp/readers.h"
 #include "interp/interp_state.h"
 #include "interp/varstore.h"

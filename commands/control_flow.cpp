@@ -1,12 +1,10 @@
 // Control flow: jumps, subroutines, user commands, loops, conditions, the
 // text hooks and the end of the define block.
-#include "commands/command_state.h"
 
 #include <cstring>
 
 #include "core/engine.h"
 #include "debug/show_error.h"
-#include "interp/expression.h"
 #include "interp/labels.h"
 #include "interp/readers.h"
 #include "persist/persist.h"

@@ -1,6 +1,6 @@
 // One-word option switches, and automode_time.
 #include "core/engine.h"
-#include "interp/expression.h"
+#include "interp/readers.h"
 
 namespace tavrel {
 

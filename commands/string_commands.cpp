@@ -4,7 +4,6 @@
 
 #include "core/engine.h"
 #include "debug/show_error.h"
-#include "interp/expression.h"
 #include "interp/readers.h"
 #include "platform/text_encoding.h"
 #include "interp/interp_state.h"

@@ -7,16 +7,15 @@
 #include <ctime>
 
 #include "core/engine.h"
+#include "plugins/tavrel_plugin.h"
 #include "commands/ini_reader.h"
 #include "debug/show_error.h"
-#include "interp/expression.h"
 #include "interp/labels.h"
 #include "interp/readers.h"
 #include "platform/files/file_io.h"
 #include "platform/system/folders.h"
 #include "platform/system/process.h"
 #include "platform/text_encoding.h"
-#include "plugins/tavrel_plugin.h"
 #include "resources/archive.h"
 #include "resources/resource_lookup.h"
 #include "graphics/present.h"

@@ -8,9 +8,8 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "app/engine.h"
 #include "debug/show_error.h"
-#include "interp/expression.h"
+#include "interp/readers.h"
 #include "interp/varstore.h"
 #include "core/engine.h"
 #include "interp/interp_state.h"

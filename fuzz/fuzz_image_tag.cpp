@@ -13,7 +13,6 @@
 #include <string>
 #include <string_view>
 
-#include "app/engine.h"
 #include "debug/show_error.h"
 #include "graphics/image_loader.h"
 #include "graphics/image_tag.h"

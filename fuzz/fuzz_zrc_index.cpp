@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "app/engine.h"
 #include "debug/show_error.h"
 #include "core/dib_image.h"
 #include "platform/system/folders.h"

@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "core/engine.h"
-#include "core/dib_image.h"
 #include "plugins/tavrel_plugin.h"
+#include "core/dib_image.h"
 #include "graphics/drawing.h"
 
 namespace tavrel {

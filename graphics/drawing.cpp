@@ -6,12 +6,12 @@
 #include "core/engine.h"
 #include "graphics/product_table.h"
 #include "text/glyph_raster.h"
-#include "text/text_state.h"
 #include "core/dib_image.h"
 #include "graphics/box.h"
 #include "graphics/graphics_state.h"
 #include "platform/fonts/font_library.h"
 #include "text/text_defaults.h"
+#include "core/numbers.h"
 
 namespace tavrel {
 namespace {
@@ -34,7 +34,6 @@ Span AreaOn(const DibImage& picture, const ScreenRect& area) {
                    Span{0, 0, picture.dib.width, picture.dib.height});
 }
 
-int32_t Clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
 // Filled width of a bar: value × width / maximum; 0 for a maximum of 0.
 int64_t FilledWidth(const Bar& bar) {

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "graphics/scene.h"
 
 #include "graphics/graphics_state.h"
 #include "core/dib_image.h"

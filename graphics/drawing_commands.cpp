@@ -7,17 +7,17 @@
 
 #include "graphics/bmp_file.h"
 #include "core/engine.h"
-#include "text/text_window.h"
 #include "debug/show_error.h"
 #include "graphics/compositor.h"
 #include "graphics/drawing.h"
 #include "graphics/effects.h"
-#include "interp/expression.h"
 #include "interp/readers.h"
 #include "core/dib_image.h"
 #include "graphics/graphics_state.h"
 #include "graphics/present.h"
 #include "graphics/scene.h"
+#include "text/text_layer.h"
+#include "graphics/draw_image.h"
 
 namespace tavrel {
 namespace {
@@ -26,12 +26,6 @@ int32_t ClampByte(int32_t v) { return std::clamp(v, 0, 255); }
 
 int32_t ScreenWidth(const Engine& e) { return e.app.screenWidth; }
 int32_t ScreenHeight(const Engine& e) { return e.app.screenHeight; }
-
-// The next argument after a comma.
-int32_t NextNumber(Engine& e) {
-  ExpectComma(e);
-  return ReadExpression(e);
-}
 
 // A `#rrggbb` colour written directly in the script (not an expression):
 // 0xRRGGBB.
@@ -222,8 +216,8 @@ void Cmd_drawclear(Engine& e) { e.graphics->screen.FillRect(0, 0, ScreenWidth(e)
 // a byte, as a platform colour value is built).
 void Cmd_drawfill(Engine& e) {
   const int32_t r = ReadExpression(e);
-  const int32_t g = NextNumber(e);
-  const int32_t b = NextNumber(e);
+  const int32_t g = ReadNextNumber(e);
+  const int32_t b = ReadNextNumber(e);
   const uint32_t bgr = static_cast<uint32_t>(b & 0xFF) << 16 | static_cast<uint32_t>(g & 0xFF) << 8 |
                        static_cast<uint32_t>(r & 0xFF);
   e.graphics->screen.FillRect(0, 0, ScreenWidth(e), ScreenHeight(e), bgr);
@@ -236,10 +230,10 @@ void Cmd_drawbg(Engine& e) { CopyPicture(e.graphics->screen, 0, 0, e.graphics->b
 // alpha, scaled and rotated about (cx, cy).
 void Cmd_drawbg2(Engine& e) {
   const int32_t cx = ReadExpression(e);
-  const int32_t cy = NextNumber(e);
-  const int32_t xs = NextNumber(e);
-  const int32_t ys = NextNumber(e);
-  const int32_t angle = NextNumber(e);
+  const int32_t cy = ReadNextNumber(e);
+  const int32_t xs = ReadNextNumber(e);
+  const int32_t ys = ReadNextNumber(e);
+  const int32_t angle = ReadNextNumber(e);
   DibImage& bg = e.graphics->background;
   bg.transMode = kTransCopy;
   bg.cells = 1;
@@ -251,10 +245,10 @@ void Cmd_drawbg2(Engine& e) {
 // drawsp n, cell, alpha, x, y: sprite n's picture at (x, y).
 void Cmd_drawsp(Engine& e) {
   const int32_t n = CheckSpriteNumber(e, ReadExpression(e));
-  const int32_t cell = NextNumber(e);
-  const int32_t alpha = NextNumber(e);
-  const int32_t x = NextNumber(e);
-  const int32_t y = NextNumber(e);
+  const int32_t cell = ReadNextNumber(e);
+  const int32_t alpha = ReadNextNumber(e);
+  const int32_t x = ReadNextNumber(e);
+  const int32_t y = ReadNextNumber(e);
   DibImage& sprite = PrepareSprite(e, n, cell, alpha);
   DrawImage(sprite, e.graphics->screen, nullptr, x, y, ScreenWidth(e), ScreenHeight(e));
 }
@@ -263,13 +257,13 @@ void Cmd_drawsp(Engine& e) {
 // and rotated about (cx, cy).
 void Cmd_drawsp2(Engine& e) {
   const int32_t n = CheckSpriteNumber(e, ReadExpression(e));
-  const int32_t cell = NextNumber(e);
-  const int32_t alpha = NextNumber(e);
-  const int32_t cx = NextNumber(e);
-  const int32_t cy = NextNumber(e);
-  const int32_t xs = NextNumber(e);
-  const int32_t ys = NextNumber(e);
-  const int32_t angle = NextNumber(e);
+  const int32_t cell = ReadNextNumber(e);
+  const int32_t alpha = ReadNextNumber(e);
+  const int32_t cx = ReadNextNumber(e);
+  const int32_t cy = ReadNextNumber(e);
+  const int32_t xs = ReadNextNumber(e);
+  const int32_t ys = ReadNextNumber(e);
+  const int32_t angle = ReadNextNumber(e);
   DibImage& sprite = PrepareSprite(e, n, cell, alpha);
   DrawRotatedOnScreen(e, sprite, cx, cy, xs, ys, angle);
 }
@@ -292,15 +286,15 @@ void Cmd_ofscpy(Engine& e) {
 // stretched straight onto the window; sw, sh default to dw, dh.
 void Cmd_blt(Engine& e) {
   const int32_t dx = ReadExpression(e);
-  const int32_t dy = NextNumber(e);
-  const int32_t dw = NextNumber(e);
-  const int32_t dh = NextNumber(e);
-  const int32_t sx = NextNumber(e);
-  const int32_t sy = NextNumber(e);
+  const int32_t dy = ReadNextNumber(e);
+  const int32_t dw = ReadNextNumber(e);
+  const int32_t dh = ReadNextNumber(e);
+  const int32_t sx = ReadNextNumber(e);
+  const int32_t sy = ReadNextNumber(e);
   int32_t sw = dw, sh = dh;
   if (SkipBlanks(e) == ',') {
-    sw = NextNumber(e);
-    sh = NextNumber(e);
+    sw = ReadNextNumber(e);
+    sh = ReadNextNumber(e);
   }
   StretchBlt(e.graphics->shown, e.graphics->button.dib, StretchAxis{dx, dw, sx, sw}, StretchAxis{dy, dh, sy, sh});
   PresentShown(e);
@@ -344,12 +338,12 @@ void Cmd_monocro(Engine& e) {
 void Cmd_bar(Engine& e) {
   const int32_t n = ReadBarSlot(e);
   Bar next;
-  next.value = NextNumber(e);
-  next.x = NextNumber(e);
-  next.y = NextNumber(e);
-  next.width = NextNumber(e);
-  next.height = NextNumber(e);
-  next.maximum = NextNumber(e);
+  next.value = ReadNextNumber(e);
+  next.x = ReadNextNumber(e);
+  next.y = ReadNextNumber(e);
+  next.width = ReadNextNumber(e);
+  next.height = ReadNextNumber(e);
+  next.maximum = ReadNextNumber(e);
   ExpectComma(e);
   next.color = static_cast<uint32_t>(ReadDirectColor(e));
   Bar& bar = e.drawing.bars[static_cast<size_t>(n)];
@@ -363,11 +357,11 @@ void Cmd_bar(Engine& e) {
 void Cmd_prnum(Engine& e) {
   const int32_t n = ReadNumberSlot(e);
   NumberDisplay next;
-  next.value = NextNumber(e);
-  next.x = NextNumber(e);
-  next.y = NextNumber(e);
-  next.charWidth = NextNumber(e);
-  next.charHeight = NextNumber(e);
+  next.value = ReadNextNumber(e);
+  next.x = ReadNextNumber(e);
+  next.y = ReadNextNumber(e);
+  next.charWidth = ReadNextNumber(e);
+  next.charHeight = ReadNextNumber(e);
   ExpectComma(e);
   next.color = static_cast<uint32_t>(ReadDirectColor(e));
   NumberDisplay& number = e.drawing.numbers[static_cast<size_t>(n)];
@@ -390,7 +384,7 @@ void Cmd_prnumclear(Engine& e) {
 // shadedistance dx, dy: where text shadows fall.
 void Cmd_shadedistance(Engine& e) {
   const int32_t dx = ReadExpression(e);
-  const int32_t dy = NextNumber(e);
+  const int32_t dy = ReadNextNumber(e);
   e.text.shadeDistanceSet = true;
   e.text.shadeDx = dx;
   e.text.shadeDy = dy;
@@ -400,7 +394,7 @@ void Cmd_shadedistance(Engine& e) {
 // area averaging; a size that cannot be made leaves no screenshot.
 void Cmd_getscreenshot(Engine& e) {
   const int32_t w = ReadExpression(e);
-  const int32_t h = NextNumber(e);
+  const int32_t h = ReadNextNumber(e);
   ScaleAreaAveraged(e.graphics->screen.dib, w, h, e.graphics->screenshot);
 }
 

@@ -8,7 +8,6 @@
 #include "debug/show_error.h"
 #include "graphics/blend.h"
 #include "graphics/effects.h"
-#include "interp/expression.h"
 #include "interp/readers.h"
 #include "interp/varstore.h"
 #include "core/dib_image.h"
@@ -21,11 +20,6 @@ namespace {
 int32_t ScreenW(const Engine& e) { return e.app.screenWidth; }
 int32_t ScreenH(const Engine& e) { return e.app.screenHeight; }
 
-int32_t NextNumber(Engine& e) {
-  ExpectComma(e);
-  return ReadExpression(e);
-}
-
 // type [, duration [, mask]] as effect and windoweffect read them: type 1
 // takes nothing more, the mask belongs to types 15 and 18 only.
 EffectSpec ReadEffectDefinition(Engine& e) {
@@ -33,7 +27,7 @@ EffectSpec ReadEffectDefinition(Engine& e) {
   spec.type = ReadExpression(e);
   spec.duration = 0;
   if (spec.type == 1 || SkipBlanks(e) != ',') return spec;
-  spec.duration = NextNumber(e);
+  spec.duration = ReadNextNumber(e);
   if ((spec.type == 15 || spec.type == 18) && SkipBlanks(e) == ',') {
     ExpectComma(e);
     StrBuf mask;
@@ -157,7 +151,7 @@ void Cmd_geteffectspeed(Engine& e) {
 // in both directions.
 void Cmd_quake(Engine& e) {
   const int32_t a = ReadExpression(e);
-  const int32_t d = NextNumber(e);
+  const int32_t d = ReadNextNumber(e);
   if (!ShakeSurfacesReady(e)) return;
   const int32_t frames = d / 100;
   for (int32_t i = 0; i < frames; ++i) {
@@ -173,12 +167,12 @@ void Cmd_quake(Engine& e) {
 // quakex a, D and quakey a, D: damped shakes.
 void Cmd_quakex(Engine& e) {
   const int32_t a = ReadExpression(e);
-  DampedShake(e, true, a, NextNumber(e));
+  DampedShake(e, true, a, ReadNextNumber(e));
 }
 
 void Cmd_quakey(Engine& e) {
   const int32_t a = ReadExpression(e);
-  DampedShake(e, false, a, NextNumber(e));
+  DampedShake(e, false, a, ReadNextNumber(e));
 }
 
 // flushout D (and yugami D): 28 frames zooming into the centre of the

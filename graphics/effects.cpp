@@ -13,14 +13,13 @@
 #endif
 
 #include "core/engine.h"
+#include "plugins/tavrel_plugin.h"
 #include "debug/show_error.h"
 #include "graphics/blend.h"
 #include "graphics/compositor.h"
 #include "graphics/image_loader.h"
-#include "interp/expression.h"
 #include "interp/readers.h"
 #include "platform/clock/clock.h"
-#include "plugins/tavrel_plugin.h"
 #include "core/dib_image.h"
 #include "graphics/graphics_state.h"
 #include "graphics/present.h"

@@ -5,8 +5,6 @@
 #include <cstdint>
 #include <string>
 
-#include "graphics/scene.h"
-#include "resources/resource_state.h"
 
 #include "graphics/graphics_state.h"
 

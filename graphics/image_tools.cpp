@@ -13,16 +13,13 @@
 
 #include "graphics/bmp_file.h"
 #include "core/engine.h"
-#include "debug/show_error.h"
 #include "graphics/decoder_plugins.h"
 #include "graphics/drawing.h"
 #include "graphics/image_loader.h"
-#include "interp/expression.h"
 #include "interp/readers.h"
 #include "platform/files/file_io.h"
 #include "platform/image/jpeg_decoder.h"
 #include "platform/system/folders.h"
-#include "platform/text_encoding.h"
 #include "resources/resource_lookup.h"
 #include "resources/spb.h"
 #include "text/glyph_raster.h"
@@ -35,11 +32,6 @@
 
 namespace tavrel {
 namespace {
-
-int32_t NextNumber(Engine& e) {
-  ExpectComma(e);
-  return ReadExpression(e);
-}
 
 inline void PutRgb(DibSection& d, int32_t x, int32_t y, uint32_t rgb) {
   uint8_t* p = d.Row(y) + static_cast<size_t>(x) * 3;
@@ -264,8 +256,8 @@ void Cmd_bw2a3(Engine& e) {
 // pieces, piece (column, row) written as "_<tag><column><row>.bmp".
 void Cmd_bmpcut(Engine& e) {
   const std::string tag = ReadName(e);
-  const int32_t nx = NextNumber(e);
-  const int32_t ny = NextNumber(e);
+  const int32_t nx = ReadNextNumber(e);
+  const int32_t ny = ReadNextNumber(e);
   DibImage picture;
   LoadImageTag(e, picture, tag);
   if (!picture.HasBitmap() || nx <= 0 || ny <= 0) return;
@@ -357,8 +349,8 @@ void Cmd_convgif(Engine& e) {
 void Cmd_font2bmp(Engine& e) {
   StrBuf face;
   ReadString(e, face);
-  const int32_t w = NextNumber(e);
-  const int32_t h = NextNumber(e);
+  const int32_t w = ReadNextNumber(e);
+  const int32_t h = ReadNextNumber(e);
   constexpr int kLines = 60, kColumns = 188;
   DibSection sheet;
   if (w <= 0 || h <= 0 || int64_t{w} * kColumns > INT32_MAX || int64_t{h} * kLines > INT32_MAX ||
@@ -398,7 +390,7 @@ void Cmd_font2bmp(Engine& e) {
 void Cmd_sp_rgb_gradation(Engine& e) {
   const int32_t n = ReadExpression(e);
   int32_t v[10];
-  for (int32_t& value : v) value = NextNumber(e);
+  for (int32_t& value : v) value = ReadNextNumber(e);
   if (n != -1) CheckSpriteNumber(e, n);
   const Gradient g{v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], static_cast<uint8_t>(std::clamp(v[9], 0, 255))};
   DibImage& picture = n == -1 ? e.graphics->window : e.graphics->sprites[static_cast<size_t>(n)];

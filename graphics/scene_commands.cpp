@@ -7,7 +7,6 @@
 #include "debug/show_error.h"
 #include "graphics/effects.h"
 #include "graphics/image_loader.h"
-#include "interp/expression.h"
 #include "interp/readers.h"
 #include "text/text_window.h"
 #include "core/dib_image.h"

@@ -1,9 +1,7 @@
 // The button commands: defining buttons, their options and the waits.
 #include "core/engine.h"
-#include "debug/show_error.h"
 #include "graphics/image_loader.h"
 #include "input/buttons.h"
-#include "interp/expression.h"
 #include "interp/readers.h"
 #include "interp/varstore.h"
 #include "core/dib_image.h"

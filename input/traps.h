@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <string>
 
-#include "input/input_state.h"
 
 namespace tavrel {
 

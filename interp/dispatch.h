@@ -5,10 +5,8 @@
 #include <array>
 #include <cstdint>
 
-#include "core/name_table.h"
 #include "interp/readers.h"
 
-#include "interp/interp_state.h"
 
 namespace tavrel {
 

@@ -1,10 +1,11 @@
-#include "interp/expression.h"
+// ReadExpression: integer expressions over numeric terms with + - * / mod and
+// parentheses, evaluated in three stages (tokens, postfix, value stack).
+#include "interp/readers.h"
 
 #include <cstdint>
 
 #include "core/engine.h"
 #include "debug/show_error.h"
-#include "interp/readers.h"
 #include "interp/interp_state.h"
 
 namespace tavrel {
@@ -247,6 +248,11 @@ int32_t ReadExpression(Engine& e) {
   }
   ToPostfix(e, first);
   return Evaluate(e);
+}
+
+int32_t ReadNextNumber(Engine& e) {
+  ExpectComma(e);
+  return ReadExpression(e);
 }
 
 }  // namespace tavrel

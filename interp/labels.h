@@ -6,9 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/name_table.h"
 
-#include "interp/interp_state.h"
 
 namespace tavrel {
 

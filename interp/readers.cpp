@@ -5,7 +5,6 @@
 
 #include "core/engine.h"
 #include "debug/show_error.h"
-#include "interp/expression.h"
 #include "platform/text_encoding.h"
 #include "interp/varstore.h"
 #include "core/name_table.h"

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <string_view>
 
-#include "interp/varstore.h"
 
 #include "interp/interp_state.h"
 
@@ -48,6 +47,12 @@ int32_t ReadNumberTerm(Engine& e, TermShape* shape = nullptr);
 int32_t ReadArrayRef(Engine& e, int checkMode, IndexList& indices);
 void ReadString(Engine& e, StrBuf& out);
 void ReadLabel(Engine& e, StrBuf& out);
+// A numeric expression: terms with + - * / mod and parentheses, evaluated
+// in three stages (tokens, postfix, value stack); interp/expression.cpp.
+int32_t ReadExpression(Engine& e);
+// A comma, then a numeric expression: the next argument of a list.
+int32_t ReadNextNumber(Engine& e);
+
 // Six hexadecimal digits to 0xRRGGBB; the caller steps over '#' and them.
 int32_t ReadColor(Engine& e, const char* sixDigits);
 

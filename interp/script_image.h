@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "interp/interp_state.h"
 
 namespace tavrel {
 

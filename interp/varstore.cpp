@@ -4,7 +4,6 @@
 
 #include "core/engine.h"
 #include "debug/show_error.h"
-#include "interp/readers.h"
 #include "interp/interp_state.h"
 
 namespace tavrel {

@@ -7,7 +7,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/name_table.h"
 
 #include "interp/interp_state.h"
 

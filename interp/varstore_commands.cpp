@@ -1,7 +1,6 @@
 // Commands that declare arrays, limits and aliases (define block only).
 #include "core/engine.h"
 #include "debug/show_error.h"
-#include "interp/expression.h"
 #include "interp/readers.h"
 #include "interp/interp_state.h"
 #include "interp/varstore.h"

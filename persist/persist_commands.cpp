@@ -1,7 +1,6 @@
 // Commands of the read flags, the logs and the global variables.
 #include "core/engine.h"
-#include "interp/expression.h"
-#include "persist/persist.h"
+#include "interp/readers.h"
 
 namespace tavrel {
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "core/engine.h"
+#include "plugins/tavrel_plugin.h"
 #include "debug/show_error.h"
 #include "platform/text_encoding.h"
-#include "plugins/tavrel_plugin.h"
 #include "resources/archive.h"
 #include "resources/lzss.h"
 #include "platform/files/path_resolver.h"

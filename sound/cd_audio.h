@@ -11,9 +11,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/audio/audio.h"
 
-#include "sound/sound_state.h"
 
 namespace tavrel {
 

@@ -11,8 +11,6 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/audio/audio.h"
-#include "sound/sound_state.h"
 
 namespace tavrel {
 

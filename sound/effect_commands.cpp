@@ -1,7 +1,6 @@
 // The commands of sound effects, voices and their volumes.
 #include "core/engine.h"
 #include "debug/show_error.h"
-#include "interp/expression.h"
 #include "interp/readers.h"
 #include "interp/varstore.h"
 #include "sound/channels.h"

@@ -8,10 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/audio/audio.h"
-#include "sound/sound_press.h"
 
-#include "sound/sound_state.h"
 
 namespace tavrel {
 

@@ -23,12 +23,8 @@
 #include <span>
 #include <string>
 
-#include "platform/audio/audio.h"
 #include "platform/audio/music_lines.h"
-#include "sound/cd_audio.h"
-#include "sound/sound_files.h"
 
-#include "sound/sound_state.h"
 
 namespace tavrel {
 

@@ -6,7 +6,6 @@
 
 #include "core/engine.h"
 #include "debug/show_error.h"
-#include "interp/expression.h"
 #include "interp/readers.h"
 #include "sound/cd_audio.h"
 #include "sound/effects.h"

@@ -8,9 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "resources/resource_state.h"
 
-#include "sound/sound_state.h"
 
 namespace tavrel {
 

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "app/engine.h"
 #include "graphics/animation.h"
 #include "tests/game_runner.h"
 #include "core/dib_image.h"

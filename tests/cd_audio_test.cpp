@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <string>
 
-#include "app/engine.h"
 #include "wait/message_pump.h"
 #include "platform/files/file_io.h"
 #include "sound/cd_audio.h"

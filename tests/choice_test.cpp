@@ -3,15 +3,10 @@
 #include <gtest/gtest.h>
 
 #include "graphics/bmp_file.h"
-#include "app/engine.h"
 #include "wait/message_pump.h"
 #include "app/scripted_input.h"
-#include "graphics/compositor.h"
-#include "graphics/graphics_state.h"
-#include "platform/fonts/font_library.h"
 #include "tests/game_runner.h"
 #include "text/choice.h"
-#include "text/text_window.h"
 #include "core/dib_image.h"
 #include "core/engine.h"
 #include "input/input_state.h"

@@ -10,7 +10,6 @@
 #include <memory>
 #include <string>
 
-#include "app/engine.h"
 #include "graphics/compositor.h"
 #include "graphics/product_table.h"
 #include "platform/platform.h"

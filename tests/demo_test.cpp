@@ -12,7 +12,6 @@
 #include "app/scripted_input.h"
 #include "graphics/image_loader.h"
 #include "platform/files/file_io.h"
-#include "platform/system/folders.h"
 #include "sound/music.h"
 #include "sound/sound_files.h"
 #include "tests/game_runner.h"

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "graphics/blend.h"
-#include "graphics/compositor.h"
 #include "core/dib_image.h"
 #include "graphics/product_table.h"
 #include "graphics/graphics_state.h"
+#include "graphics/draw_image.h"
 
 namespace tavrel::test {
 namespace {

@@ -9,15 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "app/engine.h"
-#include "graphics/effects.h"
 #include "graphics/graphics_state.h"
 #include "graphics/product_table.h"
 #include "platform/fonts/font_library.h"
-#include "platform/text_encoding.h"
 #include "tests/game_runner.h"
 #include "tests/golden/golden.h"
-#include "text/text_state.h"
 #include "core/dib_image.h"
 #include "core/engine.h"
 #include "platform/events.h"

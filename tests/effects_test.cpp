@@ -10,14 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "app/engine.h"
-#include "graphics/blend.h"
 #include "graphics/effects.h"
 #include "graphics/product_table.h"
-#include "interp/script_image.h"
 #include "platform/files/file_io.h"
 #include "platform/platform.h"
-#include "platform/text_encoding.h"
 #include "tests/game_runner.h"
 #include "core/dib_image.h"
 #include "core/engine.h"

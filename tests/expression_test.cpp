@@ -5,9 +5,8 @@
 #include <climits>
 #include <string>
 
-#include "app/engine.h"
 #include "debug/show_error.h"
-#include "interp/expression.h"
+#include "interp/readers.h"
 #include "interp/varstore.h"
 #include "platform/text_encoding.h"
 #include "tests/game_runner.h"

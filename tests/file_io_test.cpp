@@ -5,7 +5,6 @@
 #include "platform/files/file_io.h"
 #include "platform/files/path_resolver.h"
 #include "platform/system/instance_lock.h"
-#include "platform/text_encoding.h"
 #include "tests/game_runner.h"
 
 namespace tavrel::test {

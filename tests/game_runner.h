@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "app/engine.h"
 #include "core/dib_image.h"
 #include "core/engine.h"
 

@@ -8,7 +8,6 @@
 #include <memory>
 #include <string>
 
-#include "app/engine.h"
 #include "debug/show_error.h"
 #include "graphics/image_loader.h"
 #include "persist/persist.h"

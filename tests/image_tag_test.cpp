@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "app/engine.h"
 #include "debug/show_error.h"
 #include "graphics/image_tag.h"
 #include "tests/game_runner.h"

@@ -9,13 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "app/engine.h"
 #include "core/dib_image.h"
-#include "graphics/graphics_state.h"
 #include "platform/fonts/font_library.h"
 #include "platform/image/jpeg_decoder.h"
 #include "tests/game_runner.h"
-#include "text/text_state.h"
 #include "text/text_defaults.h"
 
 namespace tavrel::test {

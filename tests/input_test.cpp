@@ -4,7 +4,6 @@
 
 #include <functional>
 
-#include "app/window_proc.h"
 #include "input/traps.h"
 #include "interp/labels.h"
 #include "tests/game_runner.h"

@@ -16,9 +16,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/engine.h"
 #include "wait/message_pump.h"
-#include "platform/events.h"
 #include "sound/channels.h"
 #include "sound/effects.h"
 #include "sound/music.h"

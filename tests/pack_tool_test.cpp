@@ -10,7 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "app/engine.h"
 #include "core/dib_image.h"
 #include "graphics/image_loader.h"
 #include "interp/container_keys.h"

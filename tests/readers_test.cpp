@@ -6,7 +6,6 @@
 #include <string>
 
 #include "debug/show_error.h"
-#include "interp/expression.h"
 #include "interp/readers.h"
 #include "platform/text_encoding.h"
 #include "tests/game_runner.h"

@@ -10,9 +10,6 @@
 #include <string>
 #include <vector>
 
-#include "app/engine.h"
-#include "debug/show_error.h"
-#include "platform/text_encoding.h"
 #include "tests/game_runner.h"
 #include "core/dib_image.h"
 #include "core/engine.h"

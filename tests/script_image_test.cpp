@@ -15,7 +15,6 @@
 #include "app/engine.h"
 #include "core/engine.h"
 #include "interp/interp_state.h"
-#include "interp/script_image.h"
 #include "platform/clock/clock.h"
 #include "platform/events.h"
 #include "platform/platform.h"

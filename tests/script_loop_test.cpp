@@ -9,11 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/engine.h"
 #include "debug/show_error.h"
 #include "interp/labels.h"
 #include "interp/script_loop.h"
-#include "persist/persist.h"
 #include "platform/text_encoding.h"
 #include "tests/game_runner.h"
 #include "core/engine.h"

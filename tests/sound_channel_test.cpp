@@ -13,7 +13,6 @@
 #include <thread>
 #include <vector>
 
-#include "app/engine.h"
 #include "wait/message_pump.h"
 #include "debug/show_error.h"
 #include "platform/files/file_io.h"

@@ -9,12 +9,8 @@
 #include <optional>
 #include <string>
 
-#include "app/engine.h"
 #include "wait/message_pump.h"
 #include "app/scripted_input.h"
-#include "graphics/compositor.h"
-#include "graphics/graphics_state.h"
-#include "platform/fonts/font_library.h"
 #include "debug/show_error.h"
 #include "input/buttons.h"
 #include "interp/dispatch.h"
@@ -25,7 +21,6 @@
 #include "text/choice.h"
 #include "text/click_wait.h"
 #include "text/lookback.h"
-#include "text/text_window.h"
 #include "tests/game_runner.h"
 #include "tests/sound_files.h"
 #include "core/engine.h"

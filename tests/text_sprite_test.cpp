@@ -2,7 +2,6 @@
 // comes from, the layout of colour and mask cells, the character rules, the
 // three styles and both shadows (golden pictures), and sizes that cannot be
 // drawn.
-#include "text/text_sprite.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +11,6 @@
 #include "core/dib_image.h"
 #include "graphics/image_loader.h"
 #include "platform/fonts/font_library.h"
-#include "platform/text_encoding.h"
 #include "tests/game_runner.h"
 #include "tests/golden/golden.h"
 #include "text/text_state.h"

@@ -10,21 +10,19 @@
 #include <string>
 #include <vector>
 
-#include "app/engine.h"
 #include "graphics/compositor.h"
 #include "core/dib_image.h"
 #include "graphics/image_loader.h"
-#include "interp/script_image.h"
 #include "platform/fonts/font_library.h"
 #include "tests/game_runner.h"
 #include "tests/golden/golden.h"
-#include "text/lookback.h"
 #include "core/engine.h"
 #include "graphics/graphics_state.h"
 #include "platform/files/path_resolver.h"
 #include "platform/platform.h"
 #include "text/text_defaults.h"
 #include "text/text_state.h"
+#include "text/text_layer.h"
 
 namespace tavrel {
 void Cmd_setwindow(Engine& e);

@@ -18,13 +18,14 @@
 #include "sound/effects.h"
 #include "text/click_wait.h"
 #include "text/lookback.h"
-#include "text/text_window.h"
 #include "graphics/box.h"
 #include "graphics/present.h"
 #include "input/input_state.h"
 #include "input/keys.h"
 #include "platform/events.h"
 #include "text/text_state.h"
+#include "core/numbers.h"
+#include "text/text_layer.h"
 
 namespace tavrel {
 namespace {
@@ -237,7 +238,6 @@ class ChoiceView {
   }
 
  private:
-  static int32_t Clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
   // Option i's first cell column: the cursor's for the first, 0 after it.
   int32_t ColumnOf(int32_t i) const { return i == 0 ? column_ : 0; }

@@ -7,7 +7,6 @@
 #include "debug/show_error.h"
 #include "input/buttons.h"
 #include "interp/call_stack.h"
-#include "interp/expression.h"
 #include "interp/labels.h"
 #include "interp/readers.h"
 #include "interp/varstore.h"

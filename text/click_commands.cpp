@@ -13,7 +13,6 @@
 #include "graphics/image_loader.h"
 #include "graphics/present.h"
 #include "input/input_state.h"
-#include "interp/expression.h"
 #include "interp/readers.h"
 #include "interp/varstore.h"
 #include "platform/events.h"

@@ -11,13 +11,10 @@
 #include "graphics/compositor.h"
 #include "graphics/effects.h"
 #include "graphics/image_loader.h"
-#include "interp/expression.h"
 #include "interp/labels.h"
-#include "interp/readers.h"
 #include "persist/persist.h"
 #include "sound/effects.h"
 #include "text/lookback.h"
-#include "commands/game_reset.h"
 #include "core/dib_image.h"
 #include "graphics/graphics_state.h"
 #include "graphics/present.h"
@@ -26,11 +23,11 @@
 #include "input/keys.h"
 #include "interp/call_stack.h"
 #include "interp/interp_state.h"
-#include "interp/varstore.h"
 #include "platform/clock/clock.h"
 #include "platform/events.h"
 #include "text/text_state.h"
 #include "wait/message_pump.h"
+#include "graphics/draw_image.h"
 
 namespace tavrel {
 namespace {

@@ -22,6 +22,8 @@
 #include "platform/events.h"
 #include "text/text_state.h"
 #include "wait/message_pump.h"
+#include "text/text_layer.h"
+#include "graphics/draw_image.h"
 
 namespace tavrel {
 

@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 
-#include "text/text_state.h"
 
 namespace tavrel {
 

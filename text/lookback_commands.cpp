@@ -5,7 +5,6 @@
 #include "core/engine.h"
 #include "debug/show_error.h"
 #include "graphics/image_loader.h"
-#include "interp/expression.h"
 #include "interp/readers.h"
 #include "text/lookback.h"
 #include "graphics/scene.h"

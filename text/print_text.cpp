@@ -26,6 +26,8 @@
 #include "platform/events.h"
 #include "text/text_state.h"
 #include "wait/message_pump.h"
+#include "core/numbers.h"
+#include "text/text_layer.h"
 
 namespace tavrel {
 namespace {
@@ -37,7 +39,6 @@ constexpr char kFullWidthSpace[2] = {'\x81', '\x40'};
 constexpr int kLookAheadChars = 128;
 
 
-inline int32_t Clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 inline int32_t SaturatingAdd(int32_t a, int64_t b) { return Clamp32(int64_t{a} + b); }
 
 // One call of PrintTextLine.

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/engine.h"
-#include "interp/expression.h"
 #include "interp/readers.h"
 #include "text/print_text.h"
 #include "commands/game_reset.h"

@@ -1,21 +1,9 @@
 #pragma once
-// The text window: its background, the layers that remember the text
-// printed, drawing one glyph, and showing, hiding and clearing the window.
-#include <cstddef>
-#include <cstdint>
-#include <string_view>
-
-#include "graphics/box.h"
-#include "text/text_state.h"
-#include "core/dib_image.h"
-#include "graphics/graphics_state.h"
-
+// The text window: showing, hiding and clearing it, and its part of the
+// game reset. Drawing text and the window itself: text/text_layer.h.
 namespace tavrel {
 
 struct Engine;
-struct ScreenRect;
-struct DibImage;
-struct DibSection;
 
 // Hides the window before a picture changes, when it is shown and the erase
 // mode asks for it: the window's area is recomposed without it and the
@@ -34,78 +22,9 @@ void ShowTextWindow(Engine& e);
 // SetFontFace; a shown window is recomposed and shown at once.
 void ClearTextWindow(Engine& e);
 
-// The compositor's slot: draws the window's background and, unless the text
-// is hidden or the lookback viewer is open, its text, over the rectangle
-// (inclusive) of the scene surface. Nothing while TextMode is 0.
-void ComposeTextWindow(Engine& e, const ScreenRect& rect);
-// The same onto another screen-sized picture (drawtext: the screen surface).
-void ComposeTextWindowOnto(Engine& e, const ScreenRect& rect, DibImage& target);
-
-// How one glyph is drawn.
-struct GlyphStyle {
-  std::string_view face;  // Shift-JIS face name
-  int32_t width = 26, height = 26;  // the cell
-  bool bold = true;
-  bool shadow = true;
-  bool vertical = false;
-  Rgb8 color;
-  bool ruby = false;  // ruby glyphs: weight 700, the quarter-darkening shadow
-};
-// The window's current font and TextColor.
-GlyphStyle WindowGlyphStyle(const Engine& e);
-
-// Draws one character (two bytes; single-byte characters come in pairs) with
-// the cell's top-left at screen (x, y) onto the screen surface. record: the
-// glyph also goes into TextLayer and TextCoverage (the lookback viewer draws
-// without recording). showNow: the cell is copied to the window at once.
-void RasterizeGlyph(Engine& e, const char pair[2], int32_t x, int32_t y, const GlyphStyle& style, bool record,
-                    bool showNow);
-
 // The text window's part of the game reset: the record's defaults, the
 // rectangle the whole screen, the background picture released, the text
 // layers cleared.
 void ResetTextWindowForGame(Engine& e);
-
-// The shadow a glyph casts: none; darkening the pixel right of each glyph
-// pixel by its coverage; darkening the pixels at the shade distance (a pass
-// before the glyph); ruby's, the pixel right of each pixel above coverage
-// 64 darkened to a quarter.
-enum class GlyphShadow { kNone, kOnePixel, kDistance, kQuarter };
-GlyphShadow ShadowFormOf(const Engine& e, const GlyphStyle& style);
-
-// The coverage of a character in the style (width × height bytes, rows top
-// first, valid until the next glyph is drawn); null when it cannot be drawn.
-const uint8_t* GlyphCoverage(Engine& e, const char pair[2], const GlyphStyle& style);
-
-// Where BlendGlyph may write: inclusive bounds inside the target.
-struct GlyphTarget {
-  int64_t left = 0, top = 0, right = -1, bottom = -1;
-};
-// The text layers a glyph is recorded in: TextLayer and TextCoverage, both
-// `width` pixels wide.
-struct TextLayers {
-  DibSection* layer = nullptr;
-  uint8_t* coverage = nullptr;
-  size_t width = 0;
-};
-// Blends a glyph's coverage with its cell's top-left at (x, y) onto a
-// 24-bit picture: each channel becomes min(255, darken(s, a) + colour · a),
-// with the shadow form's darkening (dx, dy: the shade distance). With
-// layers, every cell pixel's coverage and weighted colour are stored there.
-void BlendGlyph(DibSection& target, const GlyphTarget& where, const uint8_t* coverage, int32_t width, int32_t height,
-                int64_t x, int64_t y, Rgb8 color, GlyphShadow shadow, int32_t dx, int32_t dy, TextLayers* layers);
-
-// Multiplies every pixel of the box (inclusive, inside the picture) by the
-// colour 0xRRGGBB, channel by channel: the window's colour filter and the
-// menu's darkening.
-void FilterByColor(DibSection& target, const Box& box, uint32_t rgb);
-
-// Screen position of a text cell (column, row) in the window's current
-// writing direction, in wide arithmetic: text output and the lookback viewer
-// check far-away cells against the window instead of overflowing.
-void TextCellPixel(const TextState& t, int64_t column, int64_t row, int64_t* x, int64_t* y);
-// The same in 32 bits, wrapping as the original's arithmetic did (where
-// choices and inline buttons stand).
-void TextCellPosition(const Engine& e, int32_t column, int32_t row, int32_t* x, int32_t* y);
 
 }  // namespace tavrel

@@ -11,7 +11,6 @@
 #include "graphics/compositor.h"
 #include "graphics/effects.h"
 #include "graphics/image_loader.h"
-#include "interp/expression.h"
 #include "interp/readers.h"
 #include "platform/text_encoding.h"
 #include "text/lookback.h"
@@ -21,14 +20,10 @@
 #include "graphics/present.h"
 #include "graphics/scene.h"
 #include "text/text_state.h"
+#include "text/text_layer.h"
 
 namespace tavrel {
 namespace {
-
-int32_t NextNumber(Engine& e) {
-  ExpectComma(e);
-  return ReadExpression(e);
-}
 
 // A colour argument: `#rrggbb` written directly, or a string that holds one.
 // True when it was a colour; otherwise the string is left in *text.
@@ -84,13 +79,13 @@ void SetWindowImage(Engine& e, std::string_view tag, bool fitRect) {
 void SetWindow(Engine& e, bool clearLookback) {
   int32_t v[11];
   v[0] = ReadExpression(e);
-  for (int i = 1; i < 11; ++i) v[i] = NextNumber(e);
+  for (int i = 1; i < 11; ++i) v[i] = ReadNextNumber(e);
   ExpectComma(e);
   int32_t rgb = 0;
   StrBuf image;
   const bool color = ReadColorOrString(e, &rgb, &image);
   int32_t rect[4] = {0, 0, 0, 0};
-  for (int i = 0; i < (color ? 4 : 2); ++i) rect[i] = NextNumber(e);
+  for (int i = 0; i < (color ? 4 : 2); ++i) rect[i] = ReadNextNumber(e);
 
   ForceHideTextWindow(e);
   ClearTextWindow(e);
@@ -359,10 +354,10 @@ void LogSprite(Engine& e, bool visible, bool ownFont) {
   ExpectComma(e);
   StrBuf text;
   ReadString(e, text);
-  const int32_t x = NextNumber(e), y = NextNumber(e);
+  const int32_t x = ReadNextNumber(e), y = ReadNextNumber(e);
   int32_t font[4] = {0, 0, 0, 0};
   if (ownFont) {
-    for (int32_t& v : font) v = NextNumber(e);
+    for (int32_t& v : font) v = ReadNextNumber(e);
   }
   std::vector<int32_t> colors;
   while (SkipBlanks(e) == ',') {
@@ -496,7 +491,7 @@ void Cmd_spfont(Engine& e) {
   StrBuf face;
   ReadString(e, face);
   int32_t v[6];
-  for (int32_t& x : v) x = NextNumber(e);
+  for (int32_t& x : v) x = ReadNextNumber(e);
   TextState& t = e.text;
   t.spriteFontFace.assign(face.view());
   t.spriteFontWidth = v[0];

@@ -3,7 +3,7 @@
 
 #include "core/engine.h"
 #include "graphics/animation.h"
-#include "interp/expression.h"
+#include "interp/readers.h"
 #include "persist/persist.h"
 #include "text/click_wait.h"
 #include "core/dib_image.h"

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "wait/waiter_state.h"
 #include "platform/events.h"
 
 namespace tavrel {

@@ -5,7 +5,6 @@
 #include <cstring>
 #include <memory>
 
-#include "resources/lzss.h"
 #include "tools/pack/bit_writer.h"
 #include "resources/resource_state.h"
 
