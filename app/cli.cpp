@@ -1,15 +1,14 @@
 #include "app/cli.h"
 
-#include <unistd.h>
-
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <iostream>
+#include <unistd.h>
 
-#include "platform/files/file_io.h"
-#include "platform/system/folders.h"
 #include "app/scripted_input.h"
 #include "core/engine.h"
+#include "platform/files/file_io.h"
+#include "platform/system/folders.h"
 
 namespace tavrel {
 namespace {

@@ -1,7 +1,6 @@
 #pragma once
 // The command line: tavrel [OPTIONS] [GAME_DIR].
 #include "core/engine.h"
-#include "core/engine.h"
 
 namespace tavrel {
 

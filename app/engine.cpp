@@ -1,44 +1,43 @@
 #include "app/engine.h"
 
-#include <unistd.h>
-
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <new>
 #include <thread>
+#include <unistd.h>
 
-#include "wait/message_pump.h"
-#include "debug/show_error.h"
-#include "interp/labels.h"
-#include "interp/script_loop.h"
-#include "persist/persist.h"
-#include "platform/files/file_io.h"
-#include "platform/system/folders.h"
-#include "platform/text_encoding.h"
-#include "sound/channels.h"
-#include "sound/music.h"
-#include "text/lookback.h"
 #include "app/window_proc.h"
 #include "commands/command_state.h"
 #include "commands/game_reset.h"
 #include "core/dib_image.h"
 #include "core/engine.h"
+#include "debug/show_error.h"
 #include "graphics/effects.h"
 #include "graphics/graphics_state.h"
 #include "graphics/present.h"
 #include "graphics/scene.h"
+#include "interp/labels.h"
 #include "interp/script_image.h"
+#include "interp/script_loop.h"
 #include "interp/varstore.h"
+#include "persist/persist.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/files/file_io.h"
 #include "platform/files/path_resolver.h"
 #include "platform/platform.h"
+#include "platform/system/folders.h"
+#include "platform/text_encoding.h"
 #include "resources/resource_state.h"
 #include "sound/cd_audio.h"
+#include "sound/channels.h"
+#include "sound/music.h"
 #include "sound/sound_hooks.h"
+#include "text/lookback.h"
 #include "text/message_box.h"
 #include "text/text_defaults.h"
 #include "text/text_state.h"
+#include "wait/message_pump.h"
 
 namespace tavrel {
 namespace {

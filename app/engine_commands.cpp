@@ -1,7 +1,7 @@
 // Restart, reset and quit.
-#include "debug/show_error.h"
 #include "commands/game_reset.h"
 #include "core/engine.h"
+#include "debug/show_error.h"
 
 namespace tavrel {
 

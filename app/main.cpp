@@ -1,7 +1,6 @@
 // The tavrel program: runs the game in a folder.
-#include <unistd.h>
-
 #include <cstdio>
+#include <unistd.h>
 
 #include "app/cli.h"
 #include "app/engine.h"

@@ -2,24 +2,20 @@
 
 #include <algorithm>
 #include <charconv>
+
+#include "core/strings.h"
 #include "platform/events.h"
 #include "wait/waiter_state.h"
 
 namespace tavrel {
 namespace {
 
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
-  return s;
-}
-
 // Splits off the first blank-separated word of s.
 std::string_view NextWord(std::string_view& s) {
-  s = Trim(s);
+  s = TrimBlanks(s);
   size_t end = s.find_first_of(" \t");
   std::string_view word = s.substr(0, end);
-  s = end == std::string_view::npos ? std::string_view() : Trim(s.substr(end));
+  s = end == std::string_view::npos ? std::string_view() : TrimBlanks(s.substr(end));
   return word;
 }
 
@@ -104,7 +100,7 @@ bool ParseScriptedInput(std::string_view text, const std::string& baseDir,
   int lineNumber = 0;
   while (!text.empty()) {
     size_t lf = text.find('\n');
-    std::string_view line = Trim(text.substr(0, lf));
+    std::string_view line = TrimBlanks(text.substr(0, lf));
     text = lf == std::string_view::npos ? std::string_view() : text.substr(lf + 1);
     ++lineNumber;
     if (line.empty() || line[0] == '#') continue;

@@ -11,7 +11,6 @@
 
 namespace tavrel {
 
-
 // Parses the content of an input file into events in delivery order (by
 // time; events of one time in file order). Relative screenshot paths are
 // taken relative to baseDir. False with *error naming the line on a bad

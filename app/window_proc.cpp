@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <iterator>
 
-#include "debug/show_error.h"
-#include "platform/text_encoding.h"
-#include "sound/effects.h"
 #include "core/engine.h"
+#include "debug/show_error.h"
 #include "graphics/present.h"
 #include "input/input_state.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/events.h"
+#include "platform/text_encoding.h"
+#include "sound/effects.h"
 #include "text/message_box.h"
 #include "wait/message_pump.h"
 

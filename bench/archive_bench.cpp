@@ -3,7 +3,6 @@
 // archive, the first lookup that reads the index, and an extraction into
 // TempDir.
 #include <benchmark/benchmark.h>
-
 #include <cstdlib>
 #include <memory>
 #include <random>
@@ -11,13 +10,13 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "core/engine.h"
+#include "platform/files/path_resolver.h"
+#include "platform/platform.h"
 #include "platform/system/folders.h"
 #include "resources/archive.h"
 #include "resources/resource_lookup.h"
 #include "tests/archive_bytes.h"
-#include "core/engine.h"
-#include "platform/files/path_resolver.h"
-#include "platform/platform.h"
 
 namespace tavrel::bench {
 namespace {

@@ -1,14 +1,13 @@
 #pragma once
 // Helpers shared by the benchmarks: scratch folders, files, and child
 // processes measured with wait4.
-#include <benchmark/benchmark.h>
-#include <sys/resource.h>
-
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <sys/resource.h>
 #include <vector>
 
 namespace tavrel::bench {

@@ -4,7 +4,6 @@
 // which is coded raw). The streams are made once by the author tool's
 // encoders. The goals are 300 MB/s for LZSS and 150 MB/s for SPB.
 #include <benchmark/benchmark.h>
-
 #include <cstdint>
 #include <random>
 #include <string>
@@ -12,10 +11,10 @@
 
 #include "core/dib_image.h"
 #include "resources/lzss.h"
+#include "resources/resource_state.h"
 #include "resources/spb.h"
 #include "tools/pack/lzss_encoder.h"
 #include "tools/pack/spb_encoder.h"
-#include "resources/resource_state.h"
 
 namespace tavrel::bench {
 namespace {

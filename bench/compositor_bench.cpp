@@ -2,21 +2,20 @@
 // screen-sized alpha-mask sprites recomposed whole, and a small dirty
 // rectangle of the same scene. Each reports its time as a multiple of a
 // plain memcpy of one frame measured in the same run ("x_memcpy").
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "graphics/compositor.h"
-#include "platform/platform.h"
 #include "core/dib_image.h"
 #include "core/engine.h"
+#include "graphics/compositor.h"
 #include "graphics/graphics_state.h"
 #include "graphics/scene.h"
+#include "platform/platform.h"
 
 namespace tavrel::bench {
 namespace {

@@ -2,19 +2,18 @@
 // monochrome, both) and the redraw of ten number displays whose glyphs are
 // already drawn. Each reports its time as a multiple of a plain memcpy of one
 // frame measured in the same run ("x_memcpy").
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstring>
 #include <memory>
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "graphics/drawing.h"
-#include "platform/platform.h"
 #include "core/engine.h"
+#include "graphics/drawing.h"
 #include "graphics/graphics_state.h"
+#include "platform/platform.h"
 
 namespace tavrel::bench {
 namespace {

@@ -5,7 +5,6 @@
 // same run. The counter
 // x_memcpy is the frame's time over the memcpy's; the goal is at most 3.
 #include <benchmark/benchmark.h>
-
 #include <chrono>
 #include <cstring>
 #include <vector>

@@ -3,17 +3,16 @@
 // the coverage cache, and a whole text sprite of twenty characters in two
 // colours.
 #include <benchmark/benchmark.h>
-
 #include <string>
 #include <vector>
 
 #include "core/dib_image.h"
-#include "graphics/image_loader.h"
-#include "platform/text_encoding.h"
-#include "text/glyph_raster.h"
 #include "core/engine.h"
+#include "graphics/image_loader.h"
 #include "platform/fonts/font_library.h"
 #include "platform/platform.h"
+#include "platform/text_encoding.h"
+#include "text/glyph_raster.h"
 #include "text/text_defaults.h"
 
 namespace tavrel::bench {

@@ -3,14 +3,13 @@
 // which must cost no more than comparing the tags (no file access, no
 // allocation), even for a long tag.
 #include <benchmark/benchmark.h>
-
 #include <memory>
 #include <string>
 
 #include "bench/bench_support.h"
 #include "core/dib_image.h"
-#include "graphics/image_loader.h"
 #include "core/engine.h"
+#include "graphics/image_loader.h"
 #include "platform/files/path_resolver.h"
 #include "platform/platform.h"
 

@@ -12,20 +12,19 @@
 // The reported time is the load's; the counters give each way's mean in ms
 // and decode and load as multiples of turbojpeg.
 #include <benchmark/benchmark.h>
-#include <turbojpeg.h>
-
 #include <chrono>
 #include <cstdint>
 #include <random>
 #include <string>
+#include <turbojpeg.h>
 #include <vector>
 
 #include "bench/bench_support.h"
 #include "core/dib_image.h"
-#include "graphics/image_loader.h"
-#include "platform/image/jpeg_decoder.h"
 #include "core/engine.h"
+#include "graphics/image_loader.h"
 #include "platform/files/path_resolver.h"
+#include "platform/image/jpeg_decoder.h"
 #include "platform/platform.h"
 
 namespace tavrel::bench {

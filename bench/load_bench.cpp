@@ -3,16 +3,15 @@
 // once; the page cache is warm after the first iteration, as it is for a
 // game started a second time.
 #include <benchmark/benchmark.h>
-
 #include <cstdint>
 #include <random>
 #include <string>
 
 #include "bench/bench_support.h"
+#include "core/engine.h"
 #include "debug/show_error.h"
 #include "interp/labels.h"
 #include "interp/script_image.h"
-#include "core/engine.h"
 #include "platform/files/path_resolver.h"
 #include "platform/platform.h"
 

@@ -17,9 +17,8 @@
 // off. Python and Lua time their loop themselves, so their start-up is not
 // counted either; both run the loop inside a function with local variables,
 // the fast form of each.
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>

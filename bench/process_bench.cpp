@@ -1,8 +1,7 @@
 // The tavrel program as a process: start-up of a small game until its window
 // is shown, and the processor time a timed wait uses.
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <string>
 #include <vector>
 

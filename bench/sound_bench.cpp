@@ -3,7 +3,6 @@
 // sound into a channel takes, and what playing music costs the tavrel
 // program while the script waits.
 #include <benchmark/benchmark.h>
-
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -14,13 +13,13 @@
 #include <vector>
 
 #include "bench/bench_support.h"
+#include "core/engine.h"
 #include "platform/audio/audio.h"
 #include "platform/clock/clock.h"
+#include "platform/platform.h"
 #include "platform/text_encoding.h"
 #include "sound/channels.h"
 #include "sound/wave_reader.h"
-#include "core/engine.h"
-#include "platform/platform.h"
 
 namespace tavrel::bench {
 namespace {

@@ -3,20 +3,19 @@
 // page is done), and the window recomposed from those layers over a colour
 // filter.
 #include <benchmark/benchmark.h>
-
 #include <string>
 
-#include "graphics/compositor.h"
-#include "graphics/scene.h"
-#include "platform/text_encoding.h"
-#include "text/text_window.h"
 #include "core/dib_image.h"
 #include "core/engine.h"
+#include "graphics/compositor.h"
 #include "graphics/effects.h"
 #include "graphics/graphics_state.h"
+#include "graphics/scene.h"
 #include "platform/platform.h"
+#include "platform/text_encoding.h"
 #include "text/text_defaults.h"
 #include "text/text_layer.h"
+#include "text/text_window.h"
 
 namespace tavrel::bench {
 namespace {

@@ -1,9 +1,8 @@
 // The tavrel program, headless in real time, waiting: the processor time
 // that a click wait with the animated cursor and a button wait over 100
 // sprite buttons cost.
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <string>
 
 #include "bench/bench_support.h"

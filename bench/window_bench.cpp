@@ -1,9 +1,8 @@
 // The tavrel program in a real X window (a private Xvfb server, SDL's x11
 // driver, real time): the processor time of a 1,000 ms crossfade at
 // 800 x 600, and how presents follow the display's refresh.
-#include <benchmark/benchmark.h>
-
 #include <algorithm>
+#include <benchmark/benchmark.h>
 #include <cstdint>
 #include <string>
 #include <vector>

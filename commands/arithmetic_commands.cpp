@@ -5,8 +5,8 @@
 
 #include "core/engine.h"
 #include "debug/show_error.h"
-#include "interp/readers.h"
 #include "interp/interp_state.h"
+#include "interp/readers.h"
 #include "interp/varstore.h"
 
 namespace tavrel {

@@ -5,17 +5,17 @@
 
 #include "core/engine.h"
 #include "debug/show_error.h"
+#include "interp/call_stack.h"
+#include "interp/interp_state.h"
 #include "interp/labels.h"
 #include "interp/readers.h"
+#include "interp/varstore.h"
 #include "persist/persist.h"
 #include "platform/text_encoding.h"
 #include "text/lookback.h"
 #include "text/print_text.h"
-#include "text/text_window.h"
-#include "interp/call_stack.h"
-#include "interp/interp_state.h"
-#include "interp/varstore.h"
 #include "text/text_state.h"
+#include "text/text_window.h"
 
 namespace tavrel {
 namespace {

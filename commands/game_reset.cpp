@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "core/engine.h"
 #include "core/dib_image.h"
+#include "core/engine.h"
 #include "graphics/graphics_state.h"
 #include "graphics/present.h"
 #include "interp/labels.h"

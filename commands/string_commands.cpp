@@ -4,10 +4,10 @@
 
 #include "core/engine.h"
 #include "debug/show_error.h"
-#include "interp/readers.h"
-#include "platform/text_encoding.h"
 #include "interp/interp_state.h"
+#include "interp/readers.h"
 #include "interp/varstore.h"
+#include "platform/text_encoding.h"
 #include "text/lookback.h"
 
 namespace tavrel {

@@ -1,25 +1,24 @@
 // Date and time, files, the INI and registry readers, other programs,
 // plug-in calls and the main window.
+#include <cstdio>
+#include <ctime>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <ctime>
-
-#include "core/engine.h"
-#include "plugins/tavrel_plugin.h"
 #include "commands/ini_reader.h"
+#include "core/engine.h"
 #include "debug/show_error.h"
+#include "graphics/present.h"
 #include "interp/labels.h"
 #include "interp/readers.h"
+#include "interp/varstore.h"
 #include "platform/files/file_io.h"
 #include "platform/system/folders.h"
 #include "platform/system/process.h"
 #include "platform/text_encoding.h"
+#include "plugins/tavrel_plugin.h"
 #include "resources/archive.h"
 #include "resources/resource_lookup.h"
-#include "graphics/present.h"
-#include "interp/varstore.h"
 #include "wait/message_pump.h"
 
 namespace tavrel {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/bytes.h"
+
 namespace tavrel {
 namespace {
 
@@ -18,15 +20,6 @@ struct ByteReader {
   uint16_t U16(size_t at) const { return static_cast<uint16_t>(U8(at) | U8(at + 1) << 8); }
   uint32_t U32(size_t at) const { return U16(at) | static_cast<uint32_t>(U16(at + 2)) << 16; }
 };
-
-void PutU16(std::string& s, uint32_t v) {
-  s += static_cast<char>(v & 0xFF);
-  s += static_cast<char>(v >> 8 & 0xFF);
-}
-void PutU32(std::string& s, uint32_t v) {
-  PutU16(s, v & 0xFFFF);
-  PutU16(s, v >> 16);
-}
 
 bool IsDibDepth(int32_t bitCount) {
   return bitCount == 1 || bitCount == 4 || bitCount == 8 || bitCount == 16 || bitCount == 24 || bitCount == 32;
@@ -149,21 +142,21 @@ std::string DibSection::EncodeBmp() const {
   std::string out;
   out.reserve(54 + paletteBytes + pixelBytes);
   out += "BM";
-  PutU32(out, 54 + paletteBytes + pixelBytes);
-  PutU16(out, 0);
-  PutU16(out, 0);
-  PutU32(out, 54 + paletteBytes);
-  PutU32(out, infoHeader.biSize);
-  PutU32(out, static_cast<uint32_t>(width));
-  PutU32(out, static_cast<uint32_t>(height));
-  PutU16(out, 1);
-  PutU16(out, infoHeader.biBitCount);
-  PutU32(out, 0);  // no compression
-  PutU32(out, 0);  // biSizeImage
-  PutU32(out, static_cast<uint32_t>(infoHeader.biXPelsPerMeter));
-  PutU32(out, static_cast<uint32_t>(infoHeader.biYPelsPerMeter));
-  PutU32(out, clrUsed);
-  PutU32(out, 0);  // biClrImportant
+  AppendLe32(out, 54 + paletteBytes + pixelBytes);
+  AppendLe16(out, 0);
+  AppendLe16(out, 0);
+  AppendLe32(out, 54 + paletteBytes);
+  AppendLe32(out, infoHeader.biSize);
+  AppendLe32(out, static_cast<uint32_t>(width));
+  AppendLe32(out, static_cast<uint32_t>(height));
+  AppendLe16(out, 1);
+  AppendLe16(out, infoHeader.biBitCount);
+  AppendLe32(out, 0);  // no compression
+  AppendLe32(out, 0);  // biSizeImage
+  AppendLe32(out, static_cast<uint32_t>(infoHeader.biXPelsPerMeter));
+  AppendLe32(out, static_cast<uint32_t>(infoHeader.biYPelsPerMeter));
+  AppendLe32(out, clrUsed);
+  AppendLe32(out, 0);  // biClrImportant
   for (uint32_t i = 0; i < paletteBytes; ++i) out += static_cast<char>(i < palette.size() ? palette[i] : 0);
   out.append(reinterpret_cast<const char*>(bits.data()), std::min<size_t>(bits.size(), pixelBytes));
   out.append(pixelBytes - std::min<size_t>(bits.size(), pixelBytes), '\0');

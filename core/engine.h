@@ -20,15 +20,15 @@
 #include "input/input_state.h"
 #include "interp/interp_state.h"
 #include "persist/persist_state.h"
+#include "platform/clock/clock.h"
 #include "platform/files/path_resolver.h"
 #include "platform/platform.h"
 #include "platform/system/instance_lock.h"
+#include "platform/video/video.h"
 #include "resources/resource_state.h"
 #include "sound/sound_state.h"
 #include "text/text_state.h"
 #include "wait/waiter_state.h"
-#include "platform/clock/clock.h"
-#include "platform/video/video.h"
 
 namespace tavrel {
 

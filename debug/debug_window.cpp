@@ -5,8 +5,8 @@
 
 #include "core/engine.h"
 #include "debug/debug_state.h"
-#include "platform/text_encoding.h"
 #include "interp/script_location.h"
+#include "platform/text_encoding.h"
 
 namespace tavrel {
 namespace {

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "core/engine.h"
-#include "platform/text_encoding.h"
 #include "interp/interp_state.h"
 #include "interp/script_location.h"
+#include "platform/text_encoding.h"
 
 namespace tavrel {
 namespace {

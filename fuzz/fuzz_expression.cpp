@@ -8,11 +8,11 @@
 #include <initializer_list>
 #include <string_view>
 
+#include "core/engine.h"
 #include "debug/show_error.h"
+#include "interp/interp_state.h"
 #include "interp/readers.h"
 #include "interp/varstore.h"
-#include "core/engine.h"
-#include "interp/interp_state.h"
 #include "platform/platform.h"
 
 namespace {

@@ -5,23 +5,22 @@
 // 24-bit picture, an 8-bit picture and a mask. Text sprites are only
 // parsed. A fatal error is an ordinary outcome; a crash, a sanitizer report
 // or a loaded picture that breaks its invariants is a finding.
-#include <unistd.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <unistd.h>
 
+#include "core/dib_image.h"
+#include "core/engine.h"
 #include "debug/show_error.h"
 #include "graphics/image_loader.h"
 #include "graphics/image_tag.h"
 #include "platform/files/file_io.h"
 #include "platform/files/path_resolver.h"
-#include "platform/system/folders.h"
-#include "core/dib_image.h"
-#include "core/engine.h"
 #include "platform/platform.h"
+#include "platform/system/folders.h"
 
 namespace {
 

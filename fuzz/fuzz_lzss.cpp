@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "resources/lzss.h"
-#include "tools/pack/lzss_encoder.h"
 #include "resources/resource_state.h"
+#include "tools/pack/lzss_encoder.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const size_t bound = size * 8 / 13 * tavrel::kLzssMaxMatch + tavrel::kLzssMaxMatch;

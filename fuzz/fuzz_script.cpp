@@ -10,9 +10,9 @@
 #include <string_view>
 
 #include "app/engine.h"
-#include "platform/system/folders.h"
 #include "core/engine.h"
 #include "platform/platform.h"
+#include "platform/system/folders.h"
 
 namespace {
 

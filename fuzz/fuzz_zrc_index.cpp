@@ -6,23 +6,22 @@
 // outcome; a crash, a sanitizer report, a stored name that the lookup does
 // not find again, data reported beyond the end of the file, or a copy
 // outside TempDir is a finding.
-#include <sys/stat.h>
-
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
-#include "debug/show_error.h"
 #include "core/dib_image.h"
+#include "core/engine.h"
+#include "debug/show_error.h"
+#include "platform/files/path_resolver.h"
+#include "platform/platform.h"
 #include "platform/system/folders.h"
 #include "resources/archive.h"
 #include "resources/resource_lookup.h"
-#include "core/engine.h"
-#include "platform/files/path_resolver.h"
-#include "platform/platform.h"
 #include "resources/resource_state.h"
 
 namespace {

@@ -2,17 +2,16 @@
 
 #include <algorithm>
 
+#include "core/dib_image.h"
 #include "core/engine.h"
 #include "graphics/compositor.h"
 #include "graphics/effects.h"
-#include "core/dib_image.h"
 #include "graphics/graphics_state.h"
 #include "graphics/scene.h"
 #include "platform/clock/clock.h"
 
 namespace tavrel {
 namespace {
-
 
 bool ShownSpriteAnimates(const SpriteState& s, const DibImage& image) {
   return s.visible && !s.tag.empty() && !s.IsLayer() && IsAnimating(image);

@@ -5,6 +5,7 @@
 // forth, or none). This is the idle work that every wait runs.
 #include <cstdint>
 #include <optional>
+
 #include "core/dib_image.h"
 
 namespace tavrel {

@@ -1,7 +1,7 @@
 #include "graphics/bmp_file.h"
 
-#include "platform/files/file_io.h"
 #include "core/dib_image.h"
+#include "platform/files/file_io.h"
 
 namespace tavrel {
 

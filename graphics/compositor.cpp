@@ -1,10 +1,9 @@
-#include "graphics/box.h"
 #include "graphics/compositor.h"
 
 #include <algorithm>
 #include <array>
-#include <cmath>
 #include <atomic>
+#include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <functional>
@@ -12,12 +11,13 @@
 #include <thread>
 #include <vector>
 
-#include "core/engine.h"
-#include "graphics/drawing.h"
 #include "core/dib_image.h"
+#include "core/engine.h"
+#include "graphics/box.h"
+#include "graphics/draw_image.h"
+#include "graphics/drawing.h"
 #include "graphics/graphics_state.h"
 #include "text/text_layer.h"
-#include "graphics/draw_image.h"
 
 namespace tavrel {
 namespace {

@@ -1,15 +1,14 @@
 #include "graphics/decoder_plugins.h"
 
-#include <malloc.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <malloc.h>
 
-#include "core/engine.h"
-#include "plugins/tavrel_plugin.h"
 #include "core/dib_image.h"
+#include "core/engine.h"
 #include "graphics/drawing.h"
+#include "plugins/tavrel_plugin.h"
 
 namespace tavrel {
 namespace {

@@ -2,6 +2,7 @@
 // Picture decoder plug-ins registered with spi (GetPicture).
 #include <string>
 #include <string_view>
+
 #include "core/dib_image.h"
 
 namespace tavrel {

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "graphics/blend.h"
 #include "core/dib_image.h"
+#include "graphics/blend.h"
 #include "graphics/box.h"
 #include "graphics/graphics_state.h"
 

@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "core/engine.h"
-#include "graphics/product_table.h"
-#include "text/glyph_raster.h"
 #include "core/dib_image.h"
+#include "core/engine.h"
+#include "core/numbers.h"
 #include "graphics/box.h"
 #include "graphics/graphics_state.h"
+#include "graphics/product_table.h"
 #include "platform/fonts/font_library.h"
+#include "text/glyph_raster.h"
 #include "text/text_defaults.h"
-#include "core/numbers.h"
 
 namespace tavrel {
 namespace {
@@ -33,7 +33,6 @@ Span AreaOn(const DibImage& picture, const ScreenRect& area) {
   return Intersect(Span{area.left, area.top, int64_t{area.right} + 1, int64_t{area.bottom} + 1},
                    Span{0, 0, picture.dib.width, picture.dib.height});
 }
-
 
 // Filled width of a bar: value × width / maximum; 0 for a maximum of 0.
 int64_t FilledWidth(const Bar& bar) {

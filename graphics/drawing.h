@@ -5,9 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-
-#include "graphics/graphics_state.h"
 #include "core/dib_image.h"
+#include "graphics/graphics_state.h"
 
 namespace tavrel {
 

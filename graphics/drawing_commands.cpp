@@ -5,19 +5,19 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "graphics/bmp_file.h"
+#include "core/dib_image.h"
 #include "core/engine.h"
 #include "debug/show_error.h"
+#include "graphics/bmp_file.h"
 #include "graphics/compositor.h"
+#include "graphics/draw_image.h"
 #include "graphics/drawing.h"
 #include "graphics/effects.h"
-#include "interp/readers.h"
-#include "core/dib_image.h"
 #include "graphics/graphics_state.h"
 #include "graphics/present.h"
 #include "graphics/scene.h"
+#include "interp/readers.h"
 #include "text/text_layer.h"
-#include "graphics/draw_image.h"
 
 namespace tavrel {
 namespace {

@@ -4,15 +4,15 @@
 #include <cstring>
 #include <vector>
 
+#include "core/dib_image.h"
 #include "core/engine.h"
 #include "debug/show_error.h"
 #include "graphics/blend.h"
 #include "graphics/effects.h"
-#include "interp/readers.h"
-#include "interp/varstore.h"
-#include "core/dib_image.h"
 #include "graphics/graphics_state.h"
 #include "graphics/present.h"
+#include "interp/readers.h"
+#include "interp/varstore.h"
 
 namespace tavrel {
 namespace {

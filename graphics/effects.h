@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <string>
 
-
 #include "graphics/graphics_state.h"
 
 namespace tavrel {

@@ -1,10 +1,10 @@
 // Settings of picture loading.
+#include "core/dib_image.h"
 #include "core/engine.h"
 #include "debug/show_error.h"
+#include "graphics/graphics_state.h"
 #include "interp/readers.h"
 #include "platform/text_encoding.h"
-#include "core/dib_image.h"
-#include "graphics/graphics_state.h"
 
 namespace tavrel {
 

@@ -1,13 +1,13 @@
-#include "graphics/bmp_file.h"
 #include "graphics/image_loader.h"
-
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <unistd.h>
 
+#include "core/dib_image.h"
 #include "core/engine.h"
 #include "debug/show_error.h"
+#include "graphics/bmp_file.h"
 #include "graphics/decoder_plugins.h"
 #include "graphics/image_tag.h"
 #include "persist/persist.h"
@@ -18,7 +18,6 @@
 #include "resources/resource_lookup.h"
 #include "resources/spb.h"
 #include "text/text_sprite.h"
-#include "core/dib_image.h"
 
 namespace tavrel {
 namespace {

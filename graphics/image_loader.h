@@ -2,6 +2,7 @@
 // LoadImageTag: the one entry through which every picture is loaded, from
 // disk, an archive, a decoder plug-in or a text.
 #include <string_view>
+
 #include "core/dib_image.h"
 
 namespace tavrel {

@@ -3,10 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/dib_image.h"
 #include "core/engine.h"
+#include "core/strings.h"
 #include "debug/show_error.h"
 #include "interp/readers.h"
-#include "core/dib_image.h"
 #include "interp/varstore.h"
 
 namespace tavrel {
@@ -14,7 +15,6 @@ namespace {
 
 [[noreturn]] void FailTag(Engine& e) { ShowErrorF(e, "タグエラー", "タグの指定がおかしいです。"); }
 
-inline char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // A reader over the tag: bytes past its end read as NUL, so no scan can run
@@ -85,8 +85,8 @@ void ParseFilterBlock(TagReader& r, ParsedTag& t) {
       t.brightness = r.Digits();
       continue;
     }
-    if (Lower(c) == 'r') {
-      if (Lower(r.At(r.p + 1)) != 'g' || Lower(r.At(r.p + 2)) != 'b') FailTag(r.e);
+    if (AsciiLower(c) == 'r') {
+      if (AsciiLower(r.At(r.p + 1)) != 'g' || AsciiLower(r.At(r.p + 2)) != 'b') FailTag(r.e);
       r.p += 3;
       int32_t channel[3];
       for (int i = 0; i < 3; ++i) {

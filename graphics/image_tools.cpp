@@ -3,31 +3,30 @@
 // decoding a picture onto the background, and recolouring a key colour with
 // a gradient. Their files are written into the game folder without checking
 // that the writes succeed.
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
-#include "graphics/bmp_file.h"
+#include "core/dib_image.h"
 #include "core/engine.h"
+#include "graphics/bmp_file.h"
 #include "graphics/decoder_plugins.h"
 #include "graphics/drawing.h"
 #include "graphics/image_loader.h"
+#include "graphics/scene.h"
 #include "interp/readers.h"
 #include "platform/files/file_io.h"
+#include "platform/fonts/font_library.h"
 #include "platform/image/jpeg_decoder.h"
 #include "platform/system/folders.h"
 #include "resources/resource_lookup.h"
 #include "resources/spb.h"
 #include "text/glyph_raster.h"
-#include "text/text_state.h"
-#include "core/dib_image.h"
-#include "graphics/scene.h"
-#include "platform/fonts/font_library.h"
 #include "text/text_defaults.h"
+#include "text/text_state.h"
 #include "wait/message_pump.h"
 
 namespace tavrel {

@@ -8,8 +8,6 @@
 // they have the colour of the top-left pixel, as pictures are by default).
 // The format is told from the content, not from the name. A file that holds
 // none of these leaves the standard arrow.
-#include <unistd.h>
-
 #include <algorithm>
 #include <climits>
 #include <cstdint>
@@ -17,14 +15,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unistd.h>
 
+#include "core/dib_image.h"
 #include "core/engine.h"
 #include "debug/show_error.h"
-#include "core/dib_image.h"
 #include "interp/readers.h"
 #include "platform/files/file_io.h"
-#include "resources/resource_lookup.h"
 #include "platform/video/video.h"
+#include "resources/resource_lookup.h"
 
 namespace tavrel {
 namespace {

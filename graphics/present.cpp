@@ -1,7 +1,7 @@
 #include "graphics/present.h"
 
-#include "core/engine.h"
 #include "core/dib_image.h"
+#include "core/engine.h"
 #include "graphics/graphics_state.h"
 
 namespace tavrel {

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "core/dib_image.h"
 #include "core/engine.h"
 #include "debug/show_error.h"
-#include "core/dib_image.h"
 #include "graphics/graphics_state.h"
 
 namespace tavrel {

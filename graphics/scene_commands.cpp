@@ -3,15 +3,15 @@
 // dirty rectangle; the picture reaches the screen when an effect runs.
 #include <algorithm>
 
+#include "core/dib_image.h"
 #include "core/engine.h"
 #include "debug/show_error.h"
 #include "graphics/effects.h"
+#include "graphics/graphics_state.h"
 #include "graphics/image_loader.h"
+#include "graphics/scene.h"
 #include "interp/readers.h"
 #include "text/text_window.h"
-#include "core/dib_image.h"
-#include "graphics/graphics_state.h"
-#include "graphics/scene.h"
 
 namespace tavrel {
 namespace {

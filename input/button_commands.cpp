@@ -1,13 +1,13 @@
 // The button commands: defining buttons, their options and the waits.
+#include "core/dib_image.h"
 #include "core/engine.h"
+#include "graphics/graphics_state.h"
 #include "graphics/image_loader.h"
+#include "graphics/scene.h"
 #include "input/buttons.h"
+#include "input/input_state.h"
 #include "interp/readers.h"
 #include "interp/varstore.h"
-#include "core/dib_image.h"
-#include "graphics/graphics_state.h"
-#include "graphics/scene.h"
-#include "input/input_state.h"
 
 namespace tavrel {
 namespace {

@@ -5,29 +5,29 @@
 #include <algorithm>
 #include <optional>
 
+#include "core/dib_image.h"
 #include "core/engine.h"
-#include "wait/message_pump.h"
 #include "debug/show_error.h"
 #include "graphics/animation.h"
 #include "graphics/compositor.h"
 #include "graphics/effects.h"
-#include "persist/persist.h"
-#include "sound/channels.h"
-#include "sound/effects.h"
-#include "text/choice.h"
-#include "text/click_wait.h"
-#include "text/lookback.h"
-#include "text/text_window.h"
-#include "core/dib_image.h"
 #include "graphics/graphics_state.h"
 #include "graphics/present.h"
 #include "graphics/scene.h"
 #include "input/input_state.h"
 #include "input/keys.h"
+#include "persist/persist.h"
 #include "platform/clock/clock.h"
 #include "platform/events.h"
+#include "sound/channels.h"
+#include "sound/effects.h"
 #include "sound/sound_state.h"
+#include "text/choice.h"
+#include "text/click_wait.h"
+#include "text/lookback.h"
 #include "text/text_state.h"
+#include "text/text_window.h"
+#include "wait/message_pump.h"
 
 namespace tavrel {
 namespace {

@@ -1,8 +1,8 @@
 #include "input/traps.h"
 
 #include "core/engine.h"
-#include "interp/labels.h"
 #include "input/input_state.h"
+#include "interp/labels.h"
 #include "platform/clock/clock.h"
 #include "platform/events.h"
 #include "wait/message_pump.h"

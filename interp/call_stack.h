@@ -10,7 +10,6 @@ namespace tavrel {
 
 struct Engine;
 
-
 // Pushes a return frame. A full stack is the fatal stack error of gosub.
 void PushReturn(Engine& e, int32_t position);
 // True when the top entry belongs to a loop frame.

@@ -1,8 +1,8 @@
 #include "interp/command_table.h"
 
-#include "interp/command_list.h"
-#include "core/name_table.h"
 #include "core/engine.h"
+#include "core/name_table.h"
+#include "interp/command_list.h"
 
 namespace tavrel {
 

@@ -1,16 +1,16 @@
 #include "interp/dispatch.h"
 
-#include "core/engine.h"
-#include "debug/show_error.h"
-#include "interp/command_table.h"
-#include "interp/labels.h"
-#include "sound/effects.h"
 #include "commands/game_reset.h"
+#include "core/engine.h"
 #include "core/name_table.h"
 #include "debug/debug_window.h"
+#include "debug/show_error.h"
 #include "interp/call_stack.h"
+#include "interp/command_table.h"
 #include "interp/interp_state.h"
+#include "interp/labels.h"
 #include "interp/readers.h"
+#include "sound/effects.h"
 
 namespace tavrel {
 

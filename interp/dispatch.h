@@ -7,7 +7,6 @@
 
 #include "interp/readers.h"
 
-
 namespace tavrel {
 
 struct Engine;

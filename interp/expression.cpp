@@ -1,12 +1,11 @@
 // ReadExpression: integer expressions over numeric terms with + - * / mod and
 // parentheses, evaluated in three stages (tokens, postfix, value stack).
-#include "interp/readers.h"
-
 #include <cstdint>
 
 #include "core/engine.h"
 #include "debug/show_error.h"
 #include "interp/interp_state.h"
+#include "interp/readers.h"
 
 namespace tavrel {
 namespace {

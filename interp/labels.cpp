@@ -3,11 +3,12 @@
 #include <cstring>
 
 #include "core/engine.h"
+#include "core/name_table.h"
+#include "core/strings.h"
 #include "debug/show_error.h"
+#include "interp/interp_state.h"
 #include "interp/readers.h"
 #include "persist/persist.h"
-#include "core/name_table.h"
-#include "interp/interp_state.h"
 
 namespace tavrel {
 
@@ -57,7 +58,7 @@ void GotoLabel(Engine& e, std::string_view name) {
   bool fits = name.size() <= kNameMax;
   if (!fits) longName.reserve(name.size());
   for (char c : name) {
-    char l = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+    char l = AsciiLower(c);
     h = NameHashStep(h, static_cast<unsigned char>(l));
     if (fits) {
       lowered[n++] = l;
@@ -78,7 +79,7 @@ void GotoLabel(Engine& e, std::string_view name) {
 bool LabelExists(const Engine& e, std::string_view name) {
   std::string lowered(name);
   for (char& c : lowered) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    c = AsciiLower(c);
   }
   return e.labels.index.Find(lowered) >= 0;
 }

@@ -6,13 +6,9 @@
 #include <string_view>
 #include <vector>
 
-
-
 namespace tavrel {
 
 struct Engine;
-
-
 
 void BuildLabelTable(Engine& e);
 // Jumps to the label (any case) and logs it; a missing label is fatal.

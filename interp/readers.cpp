@@ -4,19 +4,19 @@
 #include <cstring>
 
 #include "core/engine.h"
-#include "debug/show_error.h"
-#include "platform/text_encoding.h"
-#include "interp/varstore.h"
 #include "core/name_table.h"
+#include "core/strings.h"
 #include "debug/debug_window.h"
+#include "debug/show_error.h"
 #include "interp/interp_state.h"
+#include "interp/varstore.h"
 #include "persist/persist.h"
+#include "platform/text_encoding.h"
 
 namespace tavrel {
 namespace {
 
 inline bool IsBlank(char c) { return c == ' ' || c == '\t'; }
-inline char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c; }
 inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 [[noreturn]] void FailFileStringForm(Engine& e) {
@@ -121,7 +121,7 @@ char ReadToken(Engine& e, Token& out) {
   int32_t n = 0;
   uint32_t h = kNameHashSeed;
   for (;;) {
-    char c = Lower(s[p]);
+    char c = AsciiLower(s[p]);
     if (!((c >= 'a' && c <= 'z') || c == '_' || (n > 0 && IsDigit(c)))) break;
     out.text[n++] = c;
     h = NameHashStep(h, static_cast<unsigned char>(c));

@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <string_view>
 
-
 #include "interp/interp_state.h"
 
 namespace tavrel {

@@ -7,8 +7,8 @@
 #include "core/engine.h"
 #include "debug/show_error.h"
 #include "interp/container_keys.h"
-#include "platform/files/file_io.h"
 #include "interp/interp_state.h"
+#include "platform/files/file_io.h"
 #include "platform/files/path_resolver.h"
 
 namespace tavrel {

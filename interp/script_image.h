@@ -5,12 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-
 namespace tavrel {
 
 struct Engine;
-
-
 
 // Builds the image from the game folder, applies the first-line options
 // (screen mode, global border) and resizes the window for a new mode.
@@ -19,6 +16,5 @@ void LoadScriptImage(Engine& e);
 // Forgets what the engine remembers about positions in the image (the
 // command cache, the expression plans). Whoever replaces the image calls it.
 void ScriptImageChanged(Engine& e);
-
 
 }  // namespace tavrel

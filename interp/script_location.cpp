@@ -1,4 +1,5 @@
 #include "interp/script_location.h"
+
 #include "interp/interp_state.h"
 
 namespace tavrel {

@@ -2,20 +2,21 @@
 
 #include <cstring>
 
+#include "commands/game_reset.h"
 #include "core/engine.h"
+#include "core/strings.h"
 #include "debug/show_error.h"
+#include "input/traps.h"
+#include "interp/call_stack.h"
 #include "interp/dispatch.h"
 #include "interp/labels.h"
 #include "interp/readers.h"
-#include "platform/text_encoding.h"
-#include "text/print_text.h"
-#include "commands/game_reset.h"
-#include "input/traps.h"
-#include "interp/call_stack.h"
 #include "persist/persist.h"
 #include "persist/persist_state.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/text_encoding.h"
 #include "text/message_box.h"
+#include "text/print_text.h"
 #include "wait/message_pump.h"
 
 namespace tavrel {
@@ -26,7 +27,7 @@ constexpr unsigned char kZenkakkoLead = 0x81, kZenkakkoOpen = 0x79, kZenkakkoClo
 inline bool IsSeparator(char c) { return c == ' ' || c == '\t' || c == '\n' || c == ':' || c == '~'; }
 
 inline bool StartsCommand(char c) {
-  char l = (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : c;
+  char l = AsciiLower(c);
   return (l >= 'a' && l <= 'z') || l == '_';
 }
 

@@ -7,13 +7,11 @@
 #include <unordered_map>
 #include <vector>
 
-
 #include "interp/interp_state.h"
 
 namespace tavrel {
 
 struct Engine;
-
 
 // Start-up state: no limits, arrays or aliases; every variable cleared.
 void ResetVarStore(VarStore& v);

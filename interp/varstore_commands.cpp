@@ -1,8 +1,8 @@
 // Commands that declare arrays, limits and aliases (define block only).
 #include "core/engine.h"
 #include "debug/show_error.h"
-#include "interp/readers.h"
 #include "interp/interp_state.h"
+#include "interp/readers.h"
 #include "interp/varstore.h"
 
 namespace tavrel {

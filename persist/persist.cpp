@@ -5,9 +5,9 @@
 
 #include "core/engine.h"
 #include "interp/container_keys.h"
-#include "platform/files/file_io.h"
 #include "interp/interp_state.h"
 #include "persist/persist_state.h"
+#include "platform/files/file_io.h"
 
 namespace tavrel {
 namespace {

@@ -23,7 +23,6 @@ void LogAdd(NameLog& log, std::string_view name);
 std::string EncodeLogFile(const NameLog& log);
 void DecodeLogFile(std::string_view data, NameLog& log);
 
-
 // The global variables in "gloval.sav" form, and back.
 std::string EncodeGlobalVariables(const Engine& e);
 void DecodeGlobalVariables(Engine& e, std::string_view data);

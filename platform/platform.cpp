@@ -1,10 +1,10 @@
 #include "platform/platform.h"
 
+#include "platform/audio/audio.h"
+#include "platform/clock/clock.h"
 #include "platform/dialogs/headless/headless_dialogs.h"
 #include "platform/video/headless/headless_video.h"
 #include "platform/video/sdl/sdl_video.h"
-#include "platform/audio/audio.h"
-#include "platform/clock/clock.h"
 
 namespace tavrel {
 namespace {

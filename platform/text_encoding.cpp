@@ -1,8 +1,7 @@
 #include "platform/text_encoding.h"
 
-#include <iconv.h>
-
 #include <cerrno>
+#include <iconv.h>
 
 namespace tavrel {
 namespace {

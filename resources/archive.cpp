@@ -1,17 +1,17 @@
 #include "resources/archive.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cstring>
+#include <sys/stat.h>
 #include <vector>
 
-#include "core/engine.h"
-#include "debug/show_error.h"
 #include "core/dib_image.h"
+#include "core/engine.h"
+#include "core/strings.h"
+#include "debug/show_error.h"
 #include "resources/lzss.h"
-#include "resources/spb.h"
 #include "resources/resource_state.h"
+#include "resources/spb.h"
 
 namespace tavrel {
 namespace {
@@ -195,7 +195,7 @@ std::string ArchiveLookupName(std::string_view name) {
   std::string out(name);
   for (char& c : out) {
     if (c == '/') c = '\\';
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    c = AsciiLower(c);
   }
   return out;
 }

@@ -16,8 +16,8 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "resources/resource_state.h"
 #include "core/dib_image.h"
+#include "resources/resource_state.h"
 
 namespace tavrel {
 

@@ -1,7 +1,6 @@
-#include "resources/resource_state.h"
-
 #include "platform/files/path_resolver.h"
 #include "platform/system/shared_library.h"
+#include "resources/resource_state.h"
 
 namespace tavrel {
 namespace {

@@ -3,17 +3,12 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+
+#include "core/bytes.h"
 #include "resources/resource_state.h"
 
 namespace tavrel {
 namespace {
-
-inline uint64_t LoadBigEndian64(const uint8_t* p) {
-  uint64_t v;
-  std::memcpy(&v, p, sizeof v);
-  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
-  return v;
-}
 
 }  // namespace
 
@@ -31,7 +26,7 @@ void LzssDecode(LzssWindow& window, const uint8_t* data, size_t size, std::vecto
   unsigned bits = 0;
   auto refill = [&] {
     if (end - in >= 8) {
-      acc |= LoadBigEndian64(in) >> bits;
+      acc |= LoadBe64(in) >> bits;
       in += (63 - bits) >> 3;
       bits |= 56;
     } else {

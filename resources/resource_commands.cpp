@@ -1,5 +1,6 @@
 // Archives and unpacker plug-ins.
 #include "core/engine.h"
+#include "core/strings.h"
 #include "debug/show_error.h"
 #include "interp/readers.h"
 #include "resources/resource_state.h"
@@ -10,7 +11,7 @@ namespace {
 std::string Lowered(std::string_view s) {
   std::string out(s);
   for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+    c = AsciiLower(c);
   }
   return out;
 }

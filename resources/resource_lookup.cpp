@@ -1,21 +1,20 @@
 #include "resources/resource_lookup.h"
 
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 #include "core/engine.h"
-#include "plugins/tavrel_plugin.h"
 #include "debug/show_error.h"
+#include "platform/files/path_resolver.h"
 #include "platform/text_encoding.h"
+#include "plugins/tavrel_plugin.h"
 #include "resources/archive.h"
 #include "resources/lzss.h"
-#include "platform/files/path_resolver.h"
 #include "resources/resource_state.h"
 
 namespace tavrel {

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <vector>
+
 #include "platform/files/path_resolver.h"
 
 namespace tavrel {

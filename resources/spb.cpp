@@ -4,17 +4,11 @@
 #include <bit>
 #include <cstring>
 
+#include "core/bytes.h"
 #include "core/dib_image.h"
 
 namespace tavrel {
 namespace {
-
-inline uint64_t LoadBigEndian64(const uint8_t* p) {
-  uint64_t v;
-  std::memcpy(&v, p, sizeof v);
-  if constexpr (std::endian::native == std::endian::little) v = __builtin_bswap64(v);
-  return v;
-}
 
 // Bit input, most significant bit first; past the end of the stream every
 // bit is 1. The unread bits stand at the top of `acc`; below them it may
@@ -27,7 +21,7 @@ class OnesPaddedBits {
   // At least 56 unread bits afterwards.
   void Refill() {
     if (end_ - in_ >= 8) {
-      acc_ |= LoadBigEndian64(in_) >> bits_;
+      acc_ |= LoadBe64(in_) >> bits_;
       in_ += (63 - bits_) >> 3;
       bits_ |= 56;
       return;

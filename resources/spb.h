@@ -16,6 +16,7 @@
 // of the stream give 1 bits.
 #include <cstddef>
 #include <cstdint>
+
 #include "core/dib_image.h"
 
 namespace tavrel {

@@ -10,11 +10,11 @@
 
 #include "core/engine.h"
 #include "debug/show_error.h"
+#include "platform/audio/audio.h"
+#include "platform/audio/music_lines.h"
 #include "platform/files/file_io.h"
 #include "sound/channels.h"
 #include "sound/music.h"
-#include "platform/audio/audio.h"
-#include "platform/audio/music_lines.h"
 #include "sound/sound_state.h"
 
 namespace tavrel {

@@ -11,8 +11,6 @@
 #include <cstdint>
 #include <string>
 
-
-
 namespace tavrel {
 
 struct Engine;

@@ -1,8 +1,8 @@
 // The CD commands: the fade-out time and the CD line volume.
 #include "core/engine.h"
 #include "interp/readers.h"
-#include "sound/cd_audio.h"
 #include "interp/varstore.h"
+#include "sound/cd_audio.h"
 
 namespace tavrel {
 

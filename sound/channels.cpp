@@ -6,12 +6,12 @@
 
 #include "core/engine.h"
 #include "debug/show_error.h"
-#include "platform/files/file_io.h"
-#include "sound/music_volume.h"
-#include "sound/wave_reader.h"
 #include "platform/audio/audio.h"
 #include "platform/clock/clock.h"
+#include "platform/files/file_io.h"
+#include "sound/music_volume.h"
 #include "sound/sound_state.h"
+#include "sound/wave_reader.h"
 
 namespace tavrel {
 namespace {

@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <string>
 
-
 namespace tavrel {
 
 struct Engine;

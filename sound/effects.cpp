@@ -1,23 +1,22 @@
 #include "sound/effects.h"
 
-#include <unistd.h>
-
 #include <optional>
 #include <span>
+#include <unistd.h>
 
 #include "core/engine.h"
 #include "debug/show_error.h"
+#include "platform/audio/audio.h"
+#include "platform/audio/music_lines.h"
+#include "platform/clock/clock.h"
 #include "platform/files/file_io.h"
 #include "sound/channels.h"
 #include "sound/music.h"
 #include "sound/music_volume.h"
 #include "sound/sound_files.h"
-#include "sound/wave_reader.h"
-#include "platform/audio/audio.h"
-#include "platform/audio/music_lines.h"
-#include "platform/clock/clock.h"
 #include "sound/sound_press.h"
 #include "sound/sound_state.h"
+#include "sound/wave_reader.h"
 
 namespace tavrel {
 namespace {

@@ -8,8 +8,6 @@
 #include <string_view>
 #include <vector>
 
-
-
 namespace tavrel {
 
 struct Engine;

@@ -3,21 +3,22 @@
 #include <algorithm>
 #include <mutex>
 
+#include "core/bytes.h"
 #include "core/engine.h"
-#include "wait/message_pump.h"
 #include "debug/show_error.h"
-#include "platform/files/file_io.h"
-#include "sound/channels.h"
-#include "sound/music_volume.h"
-#include "sound/sound_press.h"
 #include "input/keys.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/music_lines.h"
 #include "platform/clock/clock.h"
+#include "platform/files/file_io.h"
 #include "sound/cd_audio.h"
+#include "sound/channels.h"
 #include "sound/effects.h"
+#include "sound/music_volume.h"
 #include "sound/sound_files.h"
+#include "sound/sound_press.h"
 #include "sound/sound_state.h"
+#include "wait/message_pump.h"
 
 namespace tavrel {
 namespace {
@@ -147,11 +148,6 @@ void ReleasePlayer(Engine& e) {
   SyncMusicTick(e);
 }
 
-int32_t ReadU32(std::span<const uint8_t> f, size_t at) {
-  return static_cast<int32_t>((uint32_t{f[at]} << 24) | (uint32_t{f[at + 1]} << 16) | (uint32_t{f[at + 2]} << 8) |
-                              f[at + 3]);
-}
-
 }  // namespace
 
 MusicLines& Lines(Engine& e) {
@@ -163,9 +159,9 @@ MusicLines& Lines(Engine& e) {
 
 int32_t MidiLengthMs(std::span<const uint8_t> f) {
   if (f.size() < 14 || f[0] != 'M' || f[1] != 'T' || f[2] != 'h' || f[3] != 'd') return -1;
-  const size_t headerSize = static_cast<uint32_t>(ReadU32(f, 4));
+  const size_t headerSize = LoadBe32(f.data() + 4);
   if (headerSize < 6 || headerSize > f.size() - 8) return -1;
-  const uint32_t division = (uint32_t{f[12]} << 8) | f[13];
+  const uint32_t division = LoadBe16(f.data() + 12);
   if (division == 0) return -1;
   // Tempo changes (tick, microseconds per quarter note) of every track and
   // the latest tick any track reaches.
@@ -178,7 +174,7 @@ int32_t MidiLengthMs(std::span<const uint8_t> f) {
   size_t at = 8 + headerSize;
   while (at + 8 <= f.size()) {
     const bool track = f[at] == 'M' && f[at + 1] == 'T' && f[at + 2] == 'r' && f[at + 3] == 'k';
-    const uint32_t size = static_cast<uint32_t>(ReadU32(f, at + 4));
+    const uint32_t size = LoadBe32(f.data() + at + 4);
     at += 8;
     if (size > f.size() - at) return -1;
     const size_t end = at + size;

@@ -25,7 +25,6 @@
 
 #include "platform/audio/music_lines.h"
 
-
 namespace tavrel {
 
 struct Engine;

@@ -7,11 +7,11 @@
 #include "core/engine.h"
 #include "debug/show_error.h"
 #include "interp/readers.h"
+#include "interp/varstore.h"
 #include "sound/cd_audio.h"
 #include "sound/effects.h"
 #include "sound/music.h"
 #include "sound/music_volume.h"
-#include "interp/varstore.h"
 
 namespace tavrel {
 namespace {

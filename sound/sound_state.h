@@ -13,10 +13,10 @@
 #include <condition_variable>
 #include <cstdint>
 #include <memory>
-#include <string>
-#include <vector>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/audio/audio.h"
 #include "platform/audio/music_lines.h"

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/bytes.h"
+
 namespace tavrel {
 namespace {
 
@@ -27,8 +29,7 @@ class ByteScanner {
 
   bool ReadU32(uint32_t* v) {
     if (bytes_.size() - at_ < 4) return false;
-    *v = static_cast<uint32_t>(bytes_[at_]) | static_cast<uint32_t>(bytes_[at_ + 1]) << 8 |
-         static_cast<uint32_t>(bytes_[at_ + 2]) << 16 | static_cast<uint32_t>(bytes_[at_ + 3]) << 24;
+    *v = LoadLe32(bytes_.data() + at_);
     at_ += 4;
     return true;
   }
@@ -46,9 +47,6 @@ class ByteScanner {
   size_t at_ = 0;
 };
 
-uint16_t U16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
-uint32_t U32(const uint8_t* p) { return static_cast<uint32_t>(U16(p)) | static_cast<uint32_t>(U16(p + 2)) << 16; }
-
 }  // namespace
 
 bool ReadWaveFile(std::span<const uint8_t> file, WaveFile* out) {
@@ -65,12 +63,12 @@ bool ReadWaveFile(std::span<const uint8_t> file, WaveFile* out) {
   out->data = in.Take(dataSize);
 
   const uint8_t* f = out->format.data();
-  out->formatTag = U16(f);
-  out->channels = U16(f + 2);
-  out->sampleRate = U32(f + 4);
-  out->bytesPerSecond = U32(f + 8);
-  out->blockAlign = U16(f + 12);
-  out->bitsPerSample = U16(f + 14);
+  out->formatTag = LoadLe16(f);
+  out->channels = LoadLe16(f + 2);
+  out->sampleRate = LoadLe32(f + 4);
+  out->bytesPerSecond = LoadLe32(f + 8);
+  out->blockAlign = LoadLe16(f + 12);
+  out->bitsPerSample = LoadLe16(f + 14);
   return out->channels != 0 && out->sampleRate != 0 && out->blockAlign != 0;
 }
 

@@ -3,16 +3,15 @@
 // pictures that never change, the due time that waits sleep until, and a
 // game whose wait drives every kind at once.
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
-#include "graphics/animation.h"
-#include "tests/game_runner.h"
 #include "core/dib_image.h"
 #include "core/engine.h"
+#include "graphics/animation.h"
 #include "graphics/graphics_state.h"
 #include "graphics/scene.h"
+#include "tests/game_runner.h"
 
 namespace tavrel::test {
 namespace {

@@ -1,24 +1,23 @@
 // The engine's archives: the search over arc.zrc … arc9.zrc in the archive
 // folders, the index reader with damaged files, the index cache, reading an
 // entry's bytes and decoding archived bitmaps.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
+#include <map>
+#include <memory>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <map>
-#include <memory>
-
-#include "debug/show_error.h"
 #include "core/dib_image.h"
-#include "platform/system/folders.h"
-#include "resources/archive.h"
-#include "tests/archive_bytes.h"
-#include "tests/game_runner.h"
 #include "core/engine.h"
+#include "debug/show_error.h"
 #include "platform/files/path_resolver.h"
 #include "platform/platform.h"
+#include "platform/system/folders.h"
+#include "resources/archive.h"
 #include "resources/resource_state.h"
+#include "tests/archive_bytes.h"
+#include "tests/game_runner.h"
 
 namespace tavrel::test {
 namespace {

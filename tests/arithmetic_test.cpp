@@ -1,15 +1,14 @@
 // Assignment, arithmetic, limits, random numbers and trigonometry, run as
 // small games.
 #include <gtest/gtest.h>
-
 #include <set>
 #include <utility>
 #include <vector>
 
-#include "tests/game_runner.h"
 #include "commands/command_state.h"
 #include "interp/interp_state.h"
 #include "interp/varstore.h"
+#include "tests/game_runner.h"
 
 namespace tavrel::test {
 namespace {

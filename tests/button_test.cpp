@@ -1,13 +1,13 @@
 // Buttons and the button wait, run headless with scripted input.
 #include <gtest/gtest.h>
 
-#include "graphics/bmp_file.h"
 #include "core/dib_image.h"
-#include "tests/game_runner.h"
 #include "core/engine.h"
+#include "graphics/bmp_file.h"
 #include "graphics/graphics_state.h"
 #include "input/buttons.h"
 #include "input/input_state.h"
+#include "tests/game_runner.h"
 
 namespace tavrel::test {
 namespace {

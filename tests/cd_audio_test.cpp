@@ -1,23 +1,22 @@
 // CD audio from the cd/trackNN files: looping and once, the same track not
 // restarted, the last track for a number beyond the disc, the fade-out and
 // cdfadeoff, and the CD line volume commands.
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <string>
 
-#include "wait/message_pump.h"
+#include "core/engine.h"
+#include "platform/audio/music_lines.h"
+#include "platform/clock/clock.h"
 #include "platform/files/file_io.h"
+#include "platform/files/path_resolver.h"
+#include "platform/platform.h"
 #include "sound/cd_audio.h"
 #include "sound/channels.h"
 #include "sound/music.h"
 #include "tests/game_runner.h"
 #include "tests/sound_files.h"
-#include "core/engine.h"
-#include "platform/audio/music_lines.h"
-#include "platform/clock/clock.h"
-#include "platform/files/path_resolver.h"
-#include "platform/platform.h"
+#include "wait/message_pump.h"
 
 namespace tavrel {
 

@@ -2,16 +2,16 @@
 // and its helpers, and their errors.
 #include <gtest/gtest.h>
 
-#include "graphics/bmp_file.h"
-#include "wait/message_pump.h"
 #include "app/scripted_input.h"
-#include "tests/game_runner.h"
-#include "text/choice.h"
 #include "core/dib_image.h"
 #include "core/engine.h"
+#include "graphics/bmp_file.h"
 #include "input/input_state.h"
 #include "platform/platform.h"
+#include "tests/game_runner.h"
+#include "text/choice.h"
 #include "text/text_state.h"
+#include "wait/message_pump.h"
 
 namespace tavrel::test {
 namespace {

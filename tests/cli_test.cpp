@@ -1,10 +1,9 @@
 // The tavrel program's command line, run as a separate process.
+#include <chrono>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <unistd.h>
-
-#include <chrono>
 
 #include "tests/game_runner.h"
 

@@ -1,20 +1,19 @@
 // Click waits with skip, auto mode and autoclick, the click cursor, the
 // right click and the wheel in a wait, the timed and sprite waits, the text
 // button wait and the click commands.
+#include <functional>
 #include <gtest/gtest.h>
 
-#include <functional>
-
-#include "graphics/bmp_file.h"
-#include "interp/labels.h"
-#include "interp/script_loop.h"
-#include "debug/show_error.h"
-#include "input/buttons.h"
-#include "tests/game_runner.h"
-#include "text/click_wait.h"
 #include "app/scripted_input.h"
 #include "core/dib_image.h"
 #include "core/engine.h"
+#include "debug/show_error.h"
+#include "graphics/bmp_file.h"
+#include "input/buttons.h"
+#include "interp/labels.h"
+#include "interp/script_loop.h"
+#include "tests/game_runner.h"
+#include "text/click_wait.h"
 #include "text/text_state.h"
 #include "wait/waiter_state.h"
 

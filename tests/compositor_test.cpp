@@ -3,21 +3,20 @@
 // the low-sprite rule; the recomposed area; skipping the background under
 // an opaque screen-covering picture; background placement; and where the
 // colour filters and bars fall with and without window-back.
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 
-#include "graphics/compositor.h"
-#include "graphics/product_table.h"
-#include "platform/platform.h"
-#include "tests/game_runner.h"
 #include "core/dib_image.h"
 #include "core/engine.h"
+#include "graphics/compositor.h"
 #include "graphics/graphics_state.h"
+#include "graphics/product_table.h"
 #include "graphics/scene.h"
+#include "platform/platform.h"
+#include "tests/game_runner.h"
 
 namespace tavrel::test {
 namespace {
@@ -353,7 +352,6 @@ TEST(RefreshScene, LargeAreasGiveWhatSmallPiecesGive) {
   EXPECT_TRUE(whole.e.graphics->scene.dib.bits == pieces.e.graphics->scene.dib.bits);
   EXPECT_NE(whole.At(200, 100), Rgb{});
 }
-
 
 TEST(RefreshScene, AGameShowsItsLoadedPictures) {
   TestGame g;

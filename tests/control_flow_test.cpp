@@ -1,15 +1,14 @@
 // Control flow: jumps, subroutines and user commands, relative jumps,
 // loops and conditions, run as small games.
 #include <gtest/gtest.h>
-
 #include <utility>
 #include <vector>
 
+#include "core/engine.h"
 #include "persist/persist.h"
+#include "persist/persist_state.h"
 #include "platform/text_encoding.h"
 #include "tests/game_runner.h"
-#include "core/engine.h"
-#include "persist/persist_state.h"
 
 namespace tavrel::test {
 namespace {

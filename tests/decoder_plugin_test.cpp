@@ -2,22 +2,21 @@
 // the copy of what the plug-in hands over, with honest and lying headers.
 // The test plug-in (tests/plugins/test_decoder.c) answers with the header,
 // palette and pixels stored in the file it is asked to decode.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
-#include "graphics/decoder_plugins.h"
 #include "core/dib_image.h"
+#include "core/engine.h"
+#include "graphics/decoder_plugins.h"
 #include "graphics/image_loader.h"
 #include "platform/files/file_io.h"
-#include "tests/game_runner.h"
-#include "core/engine.h"
 #include "platform/files/path_resolver.h"
 #include "platform/platform.h"
+#include "tests/game_runner.h"
 
 namespace tavrel::test {
 namespace {

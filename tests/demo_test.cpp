@@ -1,26 +1,25 @@
 // The demo game as the build stages it: its scripts run to the end, its
 // pictures load from the archive the build packed and from the game folder,
 // and its scenes reach the screen.
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 #include <optional>
 #include <span>
 #include <utility>
 
-#include "graphics/bmp_file.h"
-#include "app/scripted_input.h"
-#include "graphics/image_loader.h"
-#include "platform/files/file_io.h"
-#include "sound/music.h"
-#include "sound/sound_files.h"
-#include "tests/game_runner.h"
 #include "app/engine.h"
+#include "app/scripted_input.h"
 #include "core/dib_image.h"
 #include "core/engine.h"
+#include "graphics/bmp_file.h"
+#include "graphics/image_loader.h"
 #include "platform/audio/audio.h"
+#include "platform/files/file_io.h"
 #include "platform/platform.h"
+#include "sound/music.h"
+#include "sound/sound_files.h"
 #include "sound/sound_state.h"
+#include "tests/game_runner.h"
 
 namespace tavrel::test {
 namespace {

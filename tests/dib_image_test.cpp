@@ -1,14 +1,13 @@
 // Pictures: the bitmap (DibSection) with its reader and writer, and the
 // image object (DibImage) with its lifecycle and drawing helpers.
-#include <gtest/gtest.h>
-
 #include <climits>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
-#include "graphics/bmp_file.h"
 #include "core/dib_image.h"
+#include "graphics/bmp_file.h"
 #include "graphics/product_table.h"
 #include "tests/game_runner.h"
 

@@ -1,14 +1,13 @@
 // The dispatcher (user commands, the leading '_', define-only commands,
 // voice statements, invalid names) and the command table.
 #include <gtest/gtest.h>
-
 #include <set>
 #include <string_view>
 
-#include "interp/command_table.h"
 #include "core/name_table.h"
-#include "tests/game_runner.h"
+#include "interp/command_table.h"
 #include "interp/dispatch.h"
+#include "tests/game_runner.h"
 
 namespace tavrel::test {
 namespace {

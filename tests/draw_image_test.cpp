@@ -3,19 +3,18 @@
 // the destination, 8-bit sources, and the scaled and rotated drawing.
 // Expected pixels are computed per pixel from the blending rules with the
 // product table.
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
-#include "graphics/blend.h"
 #include "core/dib_image.h"
-#include "graphics/product_table.h"
-#include "graphics/graphics_state.h"
+#include "graphics/blend.h"
 #include "graphics/draw_image.h"
+#include "graphics/graphics_state.h"
+#include "graphics/product_table.h"
 
 namespace tavrel::test {
 namespace {

@@ -1,24 +1,22 @@
 // Direct drawing: the colour filters, bars and number displays the
 // compositor draws, the draw family, the filter and gauge commands, and
 // screenshots with their scaling rule.
-#include "graphics/drawing.h"
-
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
-#include "graphics/graphics_state.h"
-#include "graphics/product_table.h"
-#include "platform/fonts/font_library.h"
-#include "tests/game_runner.h"
-#include "tests/golden/golden.h"
 #include "core/dib_image.h"
 #include "core/engine.h"
+#include "graphics/drawing.h"
+#include "graphics/graphics_state.h"
+#include "graphics/product_table.h"
 #include "platform/events.h"
 #include "platform/files/path_resolver.h"
+#include "platform/fonts/font_library.h"
 #include "platform/platform.h"
+#include "tests/game_runner.h"
+#include "tests/golden/golden.h"
 #include "text/text_defaults.h"
 
 namespace tavrel {
@@ -29,7 +27,6 @@ void Cmd_prnum(Engine& e);
 
 namespace tavrel::test {
 namespace {
-
 
 void Paint(DibImage& im, const RgbFn& rgb) { im.dib = PictureOf(im.dib.width, im.dib.height, rgb); }
 

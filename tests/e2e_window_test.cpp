@@ -3,15 +3,13 @@
 // with the engine's own screenshot of the same moment, first at the game's
 // size and then after the window was enlarged (the game scaled to twice its
 // size between black bars).
-#include <gtest/gtest.h>
-
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
+#include <gtest/gtest.h>
 #include <iostream>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "tests/game_runner.h"
@@ -35,7 +33,6 @@ uint32_t PatternAt(int x, int y) {
   return static_cast<uint32_t>((x * 7 + y) & 0xFF) << 16 | static_cast<uint32_t>((y * 5 + x / 3) & 0xFF) << 8 |
          static_cast<uint32_t>((x ^ y) & 0xFF);
 }
-
 
 // A picture as 0xRRGGBB values, top-down.
 struct Picture {

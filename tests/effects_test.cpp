@@ -1,28 +1,27 @@
 // Transition effects: the effect table and argument, the frames and timing
 // of every type, the speed, skip and cut rules, the plug-in call, the shakes
 // and the white-out, and the crossfade kernels.
-#include <gtest/gtest.h>
-
 #include <cstring>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
-#include "graphics/effects.h"
-#include "graphics/product_table.h"
-#include "platform/files/file_io.h"
-#include "platform/platform.h"
-#include "tests/game_runner.h"
 #include "core/dib_image.h"
 #include "core/engine.h"
+#include "graphics/effects.h"
 #include "graphics/graphics_state.h"
+#include "graphics/product_table.h"
 #include "graphics/scene.h"
 #include "platform/clock/clock.h"
 #include "platform/events.h"
+#include "platform/files/file_io.h"
 #include "platform/files/path_resolver.h"
+#include "platform/platform.h"
 #include "platform/video/video.h"
+#include "tests/game_runner.h"
 
 namespace tavrel {
 void Cmd_effect(Engine& e);
@@ -113,7 +112,6 @@ void Paint(DibImage& image, const std::function<uint32_t(int32_t, int32_t)>& col
     }
   }
 }
-
 
 // An engine with its surfaces, the old picture on the screen and the new
 // one in the scene, whose commands run directly on an argument line.

@@ -1,11 +1,12 @@
 // The fatal error report (message, location line, excerpt), what a run
 // leaves behind after one, and the author's debugging aids.
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <cstdlib>
+#include <gtest/gtest.h>
 
+#include "core/engine.h"
 #include "debug/debug_state.h"
+#include "debug/debug_window.h"
 #include "debug/show_error.h"
 #include "interp/container_keys.h"
 #include "interp/labels.h"
@@ -13,8 +14,6 @@
 #include "interp/script_loop.h"
 #include "platform/text_encoding.h"
 #include "tests/game_runner.h"
-#include "core/engine.h"
-#include "debug/debug_window.h"
 
 namespace tavrel::test {
 namespace {

@@ -1,19 +1,18 @@
 // ReadExpression called directly on small script images: values, where the
 // read position ends, and the fatal errors.
-#include <gtest/gtest.h>
-
 #include <climits>
+#include <gtest/gtest.h>
 #include <string>
 
+#include "core/engine.h"
 #include "debug/show_error.h"
+#include "interp/interp_state.h"
 #include "interp/readers.h"
+#include "interp/script_image.h"
 #include "interp/varstore.h"
+#include "platform/platform.h"
 #include "platform/text_encoding.h"
 #include "tests/game_runner.h"
-#include "core/engine.h"
-#include "interp/interp_state.h"
-#include "interp/script_image.h"
-#include "platform/platform.h"
 
 namespace tavrel::test {
 namespace {

@@ -1,29 +1,27 @@
 #include "tests/game_runner.h"
 
-#include <gtest/gtest.h>
-
+#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
-
-#include "graphics/effects.h"
-#include "graphics/graphics_state.h"
-#include "graphics/scene.h"
-#include "platform/files/file_io.h"
-#include "platform/system/folders.h"
-#include "platform/text_encoding.h"
-#include "text/text_window.h"
 #include "app/engine.h"
 #include "app/scripted_input.h"
 #include "core/dib_image.h"
 #include "core/engine.h"
+#include "graphics/effects.h"
+#include "graphics/graphics_state.h"
+#include "graphics/scene.h"
 #include "interp/script_image.h"
+#include "platform/files/file_io.h"
 #include "platform/platform.h"
+#include "platform/system/folders.h"
+#include "platform/text_encoding.h"
 #include "text/text_defaults.h"
+#include "text/text_window.h"
 
 extern char** environ;
 

@@ -2,13 +2,10 @@
 // pictures, the choice of faces, the mapping of font sizes and placement,
 // bold, vertical glyphs, the coverage cache, and requests that cannot be
 // drawn.
-#include "text/glyph_raster.h"
-
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
@@ -16,6 +13,7 @@
 #include "platform/fonts/font_library.h"
 #include "platform/text_encoding.h"
 #include "tests/golden/golden.h"
+#include "text/glyph_raster.h"
 
 namespace tavrel::test {
 namespace {

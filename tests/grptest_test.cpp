@@ -1,6 +1,5 @@
 // grptest: the histogram of neighbouring channel differences in out.txt.
 #include <gtest/gtest.h>
-
 #include <string>
 
 #include "core/dib_image.h"

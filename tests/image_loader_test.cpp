@@ -2,22 +2,21 @@
 // image, the file log, missing and unloadable files with their silencing
 // settings and dummy mode, mask composition, colour filters, and the
 // loading commands.
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 
+#include "core/dib_image.h"
+#include "core/engine.h"
 #include "debug/show_error.h"
 #include "graphics/image_loader.h"
 #include "persist/persist.h"
 #include "platform/files/path_resolver.h"
+#include "platform/platform.h"
 #include "platform/system/folders.h"
 #include "platform/text_encoding.h"
 #include "tests/game_runner.h"
-#include "core/dib_image.h"
-#include "core/engine.h"
-#include "platform/platform.h"
 
 namespace tavrel::test {
 namespace {

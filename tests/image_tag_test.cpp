@@ -1,17 +1,16 @@
 // The image tag grammar: layers, filter blocks, the header letters, the cell
 // part with its timing and modes, the file name, and text sprites.
 #include <gtest/gtest.h>
-
 #include <memory>
 #include <string>
 #include <vector>
 
-#include "debug/show_error.h"
-#include "graphics/image_tag.h"
-#include "tests/game_runner.h"
 #include "core/dib_image.h"
 #include "core/engine.h"
+#include "debug/show_error.h"
+#include "graphics/image_tag.h"
 #include "platform/platform.h"
+#include "tests/game_runner.h"
 
 namespace tavrel::test {
 namespace {

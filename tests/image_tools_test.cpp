@@ -2,11 +2,10 @@
 // pictures from shots on black and white, cutting and joining bitmaps, the
 // placeholder picture, the font sheet, decoding onto the background, and the
 // key-colour gradient.
-#include <gtest/gtest.h>
-#include <turbojpeg.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
+#include <turbojpeg.h>
 #include <vector>
 
 #include "core/dib_image.h"
@@ -17,7 +16,6 @@
 
 namespace tavrel::test {
 namespace {
-
 
 // The pixels of a bitmap file, rows top first; empty when it is no bitmap.
 struct Pixels {

@@ -4,14 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "app/window_proc.h"
+#include "core/engine.h"
 #include "debug/show_error.h"
+#include "input/input_state.h"
 #include "interp/labels.h"
 #include "interp/script_loop.h"
+#include "platform/events.h"
 #include "platform/video/headless/headless_video.h"
 #include "tests/game_runner.h"
-#include "core/engine.h"
-#include "input/input_state.h"
-#include "platform/events.h"
 
 namespace tavrel::test {
 namespace {

@@ -1,19 +1,18 @@
 // Player input: scripted events, what the window procedure makes of them,
 // the timed wait, --auto-click and the trap check of the statement loop.
+#include <functional>
 #include <gtest/gtest.h>
 
-#include <functional>
-
-#include "input/traps.h"
-#include "interp/labels.h"
-#include "tests/game_runner.h"
 #include "app/scripted_input.h"
 #include "core/engine.h"
 #include "input/input_state.h"
 #include "input/keys.h"
+#include "input/traps.h"
+#include "interp/labels.h"
 #include "platform/clock/clock.h"
 #include "platform/events.h"
 #include "platform/platform.h"
+#include "tests/game_runner.h"
 #include "text/click_wait.h"
 #include "wait/message_pump.h"
 #include "wait/waiter_state.h"

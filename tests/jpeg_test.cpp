@@ -1,22 +1,21 @@
 // JPEG pictures: the decoder on its own, compared pixel for pixel with
 // TurboJPEG's own decode of the same bytes, its refusal of broken files, and
 // JPEG files loaded through image tags (with jpegmode's retry).
-#include <gtest/gtest.h>
-#include <turbojpeg.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 #include <string>
+#include <turbojpeg.h>
 #include <vector>
 
-#include "debug/show_error.h"
 #include "core/dib_image.h"
+#include "core/engine.h"
+#include "debug/show_error.h"
 #include "graphics/image_loader.h"
+#include "platform/files/path_resolver.h"
 #include "platform/image/jpeg_decoder.h"
+#include "platform/platform.h"
 #include "platform/text_encoding.h"
 #include "tests/game_runner.h"
-#include "core/engine.h"
-#include "platform/files/path_resolver.h"
-#include "platform/platform.h"
 
 namespace tavrel::test {
 namespace {

@@ -1,12 +1,11 @@
 // The label table: which lines make labels, where a jump lands, and the
 // errors of duplicates, too many labels and missing labels.
 #include <gtest/gtest.h>
-
 #include <string>
 
-#include "tests/game_runner.h"
 #include "interp/interp_state.h"
 #include "persist/persist.h"
+#include "tests/game_runner.h"
 
 namespace tavrel::test {
 namespace {

@@ -2,18 +2,17 @@
 // driven by scripted input (wheel, keys, clicks, the page buttons), checked
 // on screenshots of what the window showed.
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
-#include "graphics/bmp_file.h"
 #include "core/dib_image.h"
+#include "core/engine.h"
+#include "graphics/bmp_file.h"
+#include "platform/platform.h"
+#include "platform/text_encoding.h"
 #include "tests/game_runner.h"
 #include "tests/golden/golden.h"
 #include "text/lookback.h"
-#include "core/engine.h"
-#include "platform/platform.h"
-#include "platform/text_encoding.h"
 #include "text/text_state.h"
 
 namespace tavrel::test {

@@ -1,15 +1,14 @@
 // The archives' LZSS variant: hand-made streams that pin the format down,
 // and round trips through the author tool's encoder.
-#include <gtest/gtest.h>
-
 #include <cstring>
+#include <gtest/gtest.h>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "resources/lzss.h"
-#include "tools/pack/lzss_encoder.h"
 #include "resources/resource_state.h"
+#include "tools/pack/lzss_encoder.h"
 
 namespace tavrel {
 namespace {

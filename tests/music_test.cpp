@@ -3,26 +3,18 @@
 // hand-over, MIDI and its length, the volume commands, stopping everything,
 // and the paths sounding together on the real mixer through SDL's disk
 // driver.
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <span>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "wait/message_pump.h"
-#include "sound/channels.h"
-#include "sound/effects.h"
-#include "sound/music.h"
-#include "tests/game_runner.h"
-#include "tests/sound_files.h"
-#include "tools/pack/zrc_writer.h"
 #include "core/engine.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/music_lines.h"
@@ -30,7 +22,14 @@
 #include "platform/files/path_resolver.h"
 #include "platform/platform.h"
 #include "sound/cd_audio.h"
+#include "sound/channels.h"
+#include "sound/effects.h"
+#include "sound/music.h"
 #include "sound/sound_state.h"
+#include "tests/game_runner.h"
+#include "tests/sound_files.h"
+#include "tools/pack/zrc_writer.h"
+#include "wait/message_pump.h"
 
 namespace tavrel {
 

@@ -2,29 +2,28 @@
 // choice of method per file, the script container, and the command line.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
 #include <map>
 #include <random>
+#include <spawn.h>
 #include <string>
+#include <sys/wait.h>
 #include <vector>
 
 #include "core/dib_image.h"
+#include "core/engine.h"
 #include "graphics/image_loader.h"
 #include "interp/container_keys.h"
 #include "platform/files/file_io.h"
 #include "platform/files/path_resolver.h"
+#include "platform/platform.h"
 #include "platform/system/folders.h"
 #include "resources/lzss.h"
 #include "resources/resource_lookup.h"
+#include "resources/resource_state.h"
 #include "resources/spb.h"
 #include "tests/game_runner.h"
 #include "tools/pack/script_container.h"
 #include "tools/pack/zrc_writer.h"
-#include "core/engine.h"
-#include "platform/platform.h"
-#include "resources/resource_state.h"
 
 extern char** environ;
 

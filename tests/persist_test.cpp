@@ -2,14 +2,13 @@
 // file logs, and the way they are written.
 #include <dirent.h>
 #include <gtest/gtest.h>
-
 #include <set>
 
 #include "interp/container_keys.h"
 #include "persist/persist.h"
+#include "persist/persist_state.h"
 #include "platform/files/file_io.h"
 #include "tests/game_runner.h"
-#include "persist/persist_state.h"
 
 namespace tavrel::test {
 namespace {

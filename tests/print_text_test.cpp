@@ -3,17 +3,16 @@
 // waits, `_` and `/`, colours, text buttons, the textgosub hand-over, the
 // errors, text that must neither crash nor hang, and golden pictures of
 // ruby and of a kinsoku wrap.
-#include <gtest/gtest.h>
-
 #include <array>
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 
+#include "core/dib_image.h"
+#include "core/engine.h"
 #include "graphics/bmp_file.h"
 #include "tests/game_runner.h"
 #include "tests/golden/golden.h"
-#include "core/dib_image.h"
-#include "core/engine.h"
 #include "text/text_state.h"
 
 namespace tavrel::test {

@@ -1,20 +1,19 @@
 // The argument readers, run directly on a one-line script image, and a few
 // games that show them through commands.
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 
-#include "debug/show_error.h"
-#include "interp/readers.h"
-#include "platform/text_encoding.h"
-#include "tests/game_runner.h"
 #include "core/engine.h"
+#include "debug/show_error.h"
 #include "interp/interp_state.h"
+#include "interp/readers.h"
 #include "interp/varstore.h"
 #include "persist/persist.h"
 #include "platform/files/path_resolver.h"
 #include "platform/platform.h"
+#include "platform/text_encoding.h"
+#include "tests/game_runner.h"
 
 namespace tavrel::test {
 namespace {

@@ -2,19 +2,18 @@
 // built-in reader of plain archives, unpacker plug-ins in registration
 // order, and readfile, which reads what the lookup extracted.
 #include <gtest/gtest.h>
-
 #include <memory>
 
+#include "core/engine.h"
 #include "debug/show_error.h"
 #include "platform/files/file_io.h"
+#include "platform/files/path_resolver.h"
+#include "platform/platform.h"
 #include "platform/system/folders.h"
 #include "platform/text_encoding.h"
 #include "resources/resource_lookup.h"
 #include "tests/archive_bytes.h"
 #include "tests/game_runner.h"
-#include "core/engine.h"
-#include "platform/files/path_resolver.h"
-#include "platform/platform.h"
 
 namespace tavrel::test {
 namespace {

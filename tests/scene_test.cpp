@@ -3,19 +3,18 @@
 // change leaves, the forms of bg with centring and placement, standing
 // pictures and their layout, humanz, humanorder, window chips, the errors,
 // and which commands hide the text window first.
-#include <gtest/gtest.h>
-
 #include <array>
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
-#include "tests/game_runner.h"
 #include "core/dib_image.h"
 #include "core/engine.h"
 #include "graphics/graphics_state.h"
 #include "platform/files/path_resolver.h"
 #include "platform/platform.h"
+#include "tests/game_runner.h"
 
 namespace tavrel {
 void Cmd_allsphide(Engine& e);

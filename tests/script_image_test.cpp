@@ -1,25 +1,24 @@
 // Loading the script: the choice between numbered text files and the two
 // containers, how text files are joined, the first-line options, and the
 // mapping of positions back to file and line.
-#include <gtest/gtest.h>
-
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "interp/container_keys.h"
-#include "platform/dialogs/headless/headless_dialogs.h"
-#include "platform/video/headless/headless_video.h"
-#include "tests/game_runner.h"
 #include "app/engine.h"
 #include "core/engine.h"
+#include "interp/container_keys.h"
 #include "interp/interp_state.h"
+#include "interp/script_location.h"
 #include "platform/clock/clock.h"
+#include "platform/dialogs/headless/headless_dialogs.h"
 #include "platform/events.h"
 #include "platform/platform.h"
+#include "platform/video/headless/headless_video.h"
 #include "platform/video/video.h"
-#include "interp/script_location.h"
+#include "tests/game_runner.h"
 
 namespace tavrel::test {
 namespace {

@@ -1,25 +1,24 @@
 // The statement loop: statements, separators and comments, command or text,
 // the building of TextChunks, the pretextgosub call, and the requests the
 // loop honours between statements.
-#include <gtest/gtest.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <gtest/gtest.h>
 #include <utility>
 #include <vector>
 
-#include "debug/show_error.h"
-#include "interp/labels.h"
-#include "interp/script_loop.h"
-#include "platform/text_encoding.h"
-#include "tests/game_runner.h"
 #include "core/engine.h"
+#include "debug/show_error.h"
 #include "interp/interp_state.h"
+#include "interp/labels.h"
 #include "interp/script_image.h"
+#include "interp/script_loop.h"
 #include "platform/files/path_resolver.h"
 #include "platform/platform.h"
+#include "platform/text_encoding.h"
 #include "sound/music.h"
+#include "tests/game_runner.h"
 #include "text/text_state.h"
 
 namespace tavrel::test {

@@ -1,31 +1,30 @@
 // The sound channel engine: the wave reader, loading, one-shot release by
 // the maintenance tick, looping, ducking of the music under the voice, the
 // two-part music hand-over, and the real device through SDL's disk driver.
-#include <gtest/gtest.h>
-
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <span>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "wait/message_pump.h"
+#include "core/engine.h"
 #include "debug/show_error.h"
+#include "platform/audio/audio.h"
+#include "platform/clock/clock.h"
 #include "platform/files/file_io.h"
+#include "platform/platform.h"
 #include "sound/channels.h"
 #include "sound/music_volume.h"
+#include "sound/sound_state.h"
 #include "sound/wave_reader.h"
 #include "tests/game_runner.h"
 #include "tests/sound_files.h"
-#include "core/engine.h"
-#include "platform/audio/audio.h"
-#include "platform/clock/clock.h"
-#include "platform/platform.h"
-#include "sound/sound_state.h"
+#include "wait/message_pump.h"
 #include "wait/waiter_state.h"
 
 namespace tavrel {

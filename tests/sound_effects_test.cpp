@@ -1,42 +1,39 @@
 // Sound effects and voices: the dwave family on the channels, the wave
 // device, the voice statements, the volumes, missing files, silencing by
 // the menu and by skip mode, sound-press plug-ins and the system sounds.
-#include <gtest/gtest.h>
-
-#include <sys/stat.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
 
-#include "wait/message_pump.h"
 #include "app/scripted_input.h"
+#include "core/engine.h"
 #include "debug/show_error.h"
 #include "input/buttons.h"
 #include "interp/dispatch.h"
-#include "platform/files/file_io.h"
-#include "sound/channels.h"
-#include "sound/effects.h"
-#include "sound/music.h"
-#include "text/choice.h"
-#include "text/click_wait.h"
-#include "text/lookback.h"
-#include "tests/game_runner.h"
-#include "tests/sound_files.h"
-#include "core/engine.h"
 #include "platform/audio/music_lines.h"
 #include "platform/clock/clock.h"
 #include "platform/events.h"
+#include "platform/files/file_io.h"
 #include "platform/files/path_resolver.h"
 #include "platform/platform.h"
+#include "sound/channels.h"
+#include "sound/effects.h"
+#include "sound/music.h"
 #include "sound/sound_state.h"
+#include "tests/game_runner.h"
+#include "tests/sound_files.h"
+#include "text/choice.h"
+#include "text/click_wait.h"
+#include "text/lookback.h"
+#include "wait/message_pump.h"
 #include "wait/waiter_state.h"
 
 namespace tavrel {
 namespace {
 
 using test::SilentWave;
-
 
 // An engine on the headless platform in virtual time with the game folder,
 // a temporary folder and the maintenance tick, running statements one line

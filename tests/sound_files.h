@@ -3,9 +3,9 @@
 // chunk by chunk (tones, silence, lying headers) and standard MIDI files.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
-#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>

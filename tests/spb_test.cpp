@@ -1,7 +1,6 @@
 // SPB pictures: hand-made streams that pin the format down, and round trips
 // through the author tool's encoder.
 #include <gtest/gtest.h>
-
 #include <random>
 #include <string>
 #include <vector>

@@ -1,5 +1,7 @@
 // Start-up, the engine loop (define phase, game, restart, reset) and the
 // ways a run ends.
+#include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <linux/fs.h>
@@ -8,17 +10,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
-
 #include "app/window_proc.h"
-#include "debug/show_error.h"
-#include "platform/system/folders.h"
-#include "tests/game_runner.h"
 #include "core/engine.h"
+#include "debug/show_error.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/events.h"
 #include "platform/platform.h"
+#include "platform/system/folders.h"
+#include "tests/game_runner.h"
 #include "wait/message_pump.h"
 
 namespace tavrel::test {

@@ -1,11 +1,10 @@
 // String building, conversion, comparison and splitting, run as small games.
 #include <gtest/gtest.h>
-
 #include <utility>
 #include <vector>
 
-#include "tests/game_runner.h"
 #include "interp/interp_state.h"
+#include "tests/game_runner.h"
 
 namespace tavrel::test {
 namespace {

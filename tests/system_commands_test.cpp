@@ -1,29 +1,28 @@
 // Date and time, files, the INI and registry readers, other programs,
 // plug-in calls, the main window and the option switches, run as small games.
-#include <gtest/gtest.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <utime.h>
-
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <functional>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 #include <utility>
+#include <utime.h>
 #include <vector>
 
-#include "platform/files/file_io.h"
-#include "tests/game_runner.h"
 #include "app/engine.h"
 #include "commands/command_state.h"
 #include "core/engine.h"
 #include "interp/interp_state.h"
 #include "interp/varstore.h"
 #include "platform/events.h"
+#include "platform/files/file_io.h"
 #include "platform/platform.h"
 #include "platform/video/video.h"
+#include "tests/game_runner.h"
 
 namespace tavrel::test {
 namespace {

@@ -4,19 +4,18 @@
 // drawn.
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
 #include "core/dib_image.h"
+#include "core/engine.h"
 #include "graphics/image_loader.h"
 #include "platform/fonts/font_library.h"
+#include "platform/platform.h"
 #include "tests/game_runner.h"
 #include "tests/golden/golden.h"
-#include "text/text_state.h"
-#include "core/engine.h"
-#include "platform/platform.h"
 #include "text/text_defaults.h"
+#include "text/text_state.h"
 
 namespace tavrel::test {
 namespace {

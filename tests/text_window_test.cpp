@@ -2,27 +2,25 @@
 // (colour filter or picture), the text layers recomposed exactly as the
 // glyphs were drawn, the writing direction, text sprites of logsp, and
 // golden pictures of glyphs in both directions, weights and shadows.
-#include "text/text_window.h"
-
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <string>
 #include <vector>
 
-#include "graphics/compositor.h"
 #include "core/dib_image.h"
+#include "core/engine.h"
+#include "graphics/compositor.h"
+#include "graphics/graphics_state.h"
 #include "graphics/image_loader.h"
+#include "platform/files/path_resolver.h"
 #include "platform/fonts/font_library.h"
+#include "platform/platform.h"
 #include "tests/game_runner.h"
 #include "tests/golden/golden.h"
-#include "core/engine.h"
-#include "graphics/graphics_state.h"
-#include "platform/files/path_resolver.h"
-#include "platform/platform.h"
 #include "text/text_defaults.h"
-#include "text/text_state.h"
 #include "text/text_layer.h"
+#include "text/text_state.h"
+#include "text/text_window.h"
 
 namespace tavrel {
 void Cmd_setwindow(Engine& e);

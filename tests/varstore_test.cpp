@@ -1,13 +1,12 @@
 // Arrays, numeric limits, aliases and the local/global border, run as small
 // games.
 #include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
-#include "tests/game_runner.h"
 #include "interp/interp_state.h"
 #include "interp/varstore.h"
+#include "tests/game_runner.h"
 
 namespace tavrel::test {
 namespace {

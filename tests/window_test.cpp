@@ -1,29 +1,27 @@
 // The real window path: the tavrel program with SDL's dummy video driver,
 // driven by scripted input exactly as a window would be.
-#include <gtest/gtest.h>
-
-#include <time.h>
-
 #include <chrono>
-#include <cstdlib>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <optional>
+#include <time.h>
 
+#include "app/engine.h"
+#include "core/engine.h"
+#include "platform/clock/clock.h"
+#include "platform/events.h"
 #include "platform/platform.h"
 #include "platform/system/folders.h"
 #include "platform/video/headless/headless_video.h"
 #include "platform/video/letterbox.h"
 #include "platform/video/sdl/sdl_video.h"
+#include "platform/video/video.h"
 #include "tests/archive_bytes.h"
 #include "tests/game_runner.h"
-#include "app/engine.h"
-#include "core/engine.h"
-#include "platform/clock/clock.h"
-#include "platform/events.h"
-#include "platform/video/video.h"
 
 namespace tavrel::test {
 namespace {
@@ -100,7 +98,6 @@ TEST_F(WindowTest, FatalErrorIsWrittenToStandardErrorToo) {
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.errors.find("不正な命令\"nosuchcommand\"です。"), std::string::npos) << r.errors;
 }
-
 
 // Where the game screen stands in an enlarged window, and which game pixel
 // a window point falls on.
@@ -240,7 +237,6 @@ std::string AnimatedCursor(const std::vector<std::string>& frames, const std::ve
   std::string body = "ACON" + Chunk("anih", header) + (sequence.empty() ? "" : Chunk("seq ", seq)) + Chunk("LIST", icons);
   return Chunk("RIFF", body);
 }
-
 
 // A 32 x 32 image with alpha: red rising to the right, green downwards,
 // alpha 128 in the top row, 255 below.

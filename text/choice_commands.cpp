@@ -3,21 +3,21 @@
 #include <string>
 #include <vector>
 
+#include "commands/game_reset.h"
 #include "core/engine.h"
 #include "debug/show_error.h"
 #include "input/buttons.h"
+#include "input/input_state.h"
 #include "interp/call_stack.h"
+#include "interp/interp_state.h"
 #include "interp/labels.h"
 #include "interp/readers.h"
 #include "interp/varstore.h"
 #include "platform/text_encoding.h"
 #include "text/choice.h"
 #include "text/lookback.h"
-#include "text/text_window.h"
-#include "commands/game_reset.h"
-#include "input/input_state.h"
-#include "interp/interp_state.h"
 #include "text/text_state.h"
+#include "text/text_window.h"
 
 namespace tavrel {
 namespace {

@@ -3,10 +3,9 @@
 #include <optional>
 #include <vector>
 
-#include "core/engine.h"
-#include "text/click_wait.h"
 #include "commands/game_reset.h"
 #include "core/dib_image.h"
+#include "core/engine.h"
 #include "debug/show_error.h"
 #include "graphics/animation.h"
 #include "graphics/graphics_state.h"
@@ -16,6 +15,7 @@
 #include "interp/readers.h"
 #include "interp/varstore.h"
 #include "platform/events.h"
+#include "text/click_wait.h"
 #include "text/text_state.h"
 #include "wait/message_pump.h"
 

@@ -5,29 +5,29 @@
 #include <algorithm>
 #include <optional>
 
+#include "core/dib_image.h"
 #include "core/engine.h"
 #include "debug/show_error.h"
 #include "graphics/animation.h"
 #include "graphics/compositor.h"
+#include "graphics/draw_image.h"
 #include "graphics/effects.h"
-#include "graphics/image_loader.h"
-#include "interp/labels.h"
-#include "persist/persist.h"
-#include "sound/effects.h"
-#include "text/lookback.h"
-#include "core/dib_image.h"
 #include "graphics/graphics_state.h"
+#include "graphics/image_loader.h"
 #include "graphics/present.h"
 #include "graphics/scene.h"
 #include "input/input_state.h"
 #include "input/keys.h"
 #include "interp/call_stack.h"
 #include "interp/interp_state.h"
+#include "interp/labels.h"
+#include "persist/persist.h"
 #include "platform/clock/clock.h"
 #include "platform/events.h"
+#include "sound/effects.h"
+#include "text/lookback.h"
 #include "text/text_state.h"
 #include "wait/message_pump.h"
-#include "graphics/draw_image.h"
 
 namespace tavrel {
 namespace {
@@ -61,7 +61,6 @@ std::optional<Message> PumpUntil(Engine& e, uint32_t wake) {
   if (!front) front = Message{e.input.lastMessage, e.input.mouseX, e.input.mouseY, e.input.wheelDelta};
   return front;
 }
-
 
 // The click cursor of the current wait, with the picture it covers.
 class CursorOverlay {
@@ -114,7 +113,6 @@ class CursorOverlay {
   int32_t x_ = 0, y_ = 0, w_ = 0, h_ = 0;
   bool drawn_ = false;
 };
-
 
 // Hides the text window until the player clicks or presses Space, Return
 // or Esc, then shows it again.

@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "core/engine.h"
-#include "platform/text_encoding.h"
 #include "platform/fonts/font_library.h"
+#include "platform/text_encoding.h"
 
 namespace tavrel {
 namespace {

@@ -5,25 +5,25 @@
 #include <string_view>
 #include <vector>
 
+#include "core/dib_image.h"
 #include "core/engine.h"
 #include "graphics/compositor.h"
+#include "graphics/draw_image.h"
 #include "graphics/effects.h"
-#include "graphics/image_loader.h"
-#include "platform/clock/clock.h"
-#include "platform/text_encoding.h"
-#include "sound/effects.h"
-#include "text/text_window.h"
-#include "core/dib_image.h"
 #include "graphics/graphics_state.h"
+#include "graphics/image_loader.h"
 #include "graphics/present.h"
 #include "graphics/scene.h"
 #include "input/input_state.h"
 #include "input/keys.h"
+#include "platform/clock/clock.h"
 #include "platform/events.h"
-#include "text/text_state.h"
-#include "wait/message_pump.h"
+#include "platform/text_encoding.h"
+#include "sound/effects.h"
 #include "text/text_layer.h"
-#include "graphics/draw_image.h"
+#include "text/text_state.h"
+#include "text/text_window.h"
+#include "wait/message_pump.h"
 
 namespace tavrel {
 

@@ -6,11 +6,9 @@
 #include <optional>
 #include <string>
 
-
 namespace tavrel {
 
 struct Engine;
-
 
 void LookbackAppend(Engine& e, char byte);
 void LookbackCommit(Engine& e);

@@ -5,9 +5,9 @@
 #include "core/engine.h"
 #include "debug/show_error.h"
 #include "graphics/image_loader.h"
+#include "graphics/scene.h"
 #include "interp/readers.h"
 #include "text/lookback.h"
-#include "graphics/scene.h"
 #include "text/text_state.h"
 
 namespace tavrel {

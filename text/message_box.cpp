@@ -3,8 +3,8 @@
 #include <string>
 
 #include "core/engine.h"
-#include "platform/text_encoding.h"
 #include "platform/dialogs/dialogs.h"
+#include "platform/text_encoding.h"
 
 namespace tavrel {
 

@@ -9,25 +9,25 @@
 #include <string>
 
 #include "core/engine.h"
+#include "core/numbers.h"
 #include "debug/show_error.h"
 #include "graphics/animation.h"
-#include "interp/labels.h"
-#include "interp/readers.h"
-#include "platform/text_encoding.h"
-#include "text/kinsoku.h"
-#include "text/click_wait.h"
-#include "text/lookback.h"
-#include "text/text_window.h"
 #include "graphics/present.h"
 #include "input/keys.h"
 #include "interp/call_stack.h"
 #include "interp/interp_state.h"
+#include "interp/labels.h"
+#include "interp/readers.h"
 #include "platform/clock/clock.h"
 #include "platform/events.h"
-#include "text/text_state.h"
-#include "wait/message_pump.h"
-#include "core/numbers.h"
+#include "platform/text_encoding.h"
+#include "text/click_wait.h"
+#include "text/kinsoku.h"
+#include "text/lookback.h"
 #include "text/text_layer.h"
+#include "text/text_state.h"
+#include "text/text_window.h"
+#include "wait/message_pump.h"
 
 namespace tavrel {
 namespace {
@@ -37,7 +37,6 @@ constexpr char kFullWidthSpace[2] = {'\x81', '\x40'};
 
 // How far the look-ahead of line breaking and automatic waits reads.
 constexpr int kLookAheadChars = 128;
-
 
 inline int32_t SaturatingAdd(int32_t a, int64_t b) { return Clamp32(int64_t{a} + b); }
 

@@ -2,10 +2,10 @@
 // line and page modes, text speeds, ruby and the text-button colour.
 #include <algorithm>
 
+#include "commands/game_reset.h"
 #include "core/engine.h"
 #include "interp/readers.h"
 #include "text/print_text.h"
-#include "commands/game_reset.h"
 #include "text/text_state.h"
 
 namespace tavrel {

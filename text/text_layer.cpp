@@ -3,15 +3,15 @@
 #include <algorithm>
 #include <cstring>
 
-#include "core/engine.h"
 #include "core/dib_image.h"
+#include "core/engine.h"
 #include "graphics/box.h"
+#include "graphics/draw_image.h"
 #include "graphics/graphics_state.h"
 #include "graphics/present.h"
 #include "graphics/product_table.h"
 #include "text/glyph_raster.h"
 #include "text/text_state.h"
-#include "graphics/draw_image.h"
 
 namespace tavrel {
 namespace {

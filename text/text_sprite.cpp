@@ -4,12 +4,12 @@
 #include <cstring>
 #include <vector>
 
-#include "core/engine.h"
 #include "core/dib_image.h"
+#include "core/engine.h"
 #include "graphics/image_tag.h"
 #include "graphics/product_table.h"
-#include "text/glyph_raster.h"
 #include "platform/fonts/font_library.h"
+#include "text/glyph_raster.h"
 #include "text/text_state.h"
 
 namespace tavrel {

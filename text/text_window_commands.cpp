@@ -6,21 +6,21 @@
 #include <string>
 #include <vector>
 
+#include "core/dib_image.h"
 #include "core/engine.h"
 #include "debug/show_error.h"
 #include "graphics/compositor.h"
 #include "graphics/effects.h"
+#include "graphics/graphics_state.h"
 #include "graphics/image_loader.h"
+#include "graphics/present.h"
+#include "graphics/scene.h"
 #include "interp/readers.h"
 #include "platform/text_encoding.h"
 #include "text/lookback.h"
-#include "text/text_window.h"
-#include "core/dib_image.h"
-#include "graphics/graphics_state.h"
-#include "graphics/present.h"
-#include "graphics/scene.h"
-#include "text/text_state.h"
 #include "text/text_layer.h"
+#include "text/text_state.h"
+#include "text/text_window.h"
 
 namespace tavrel {
 namespace {

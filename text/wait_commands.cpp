@@ -1,17 +1,17 @@
 // Timed waits, the sprite animation wait and read-flag skipping.
 #include <algorithm>
 
+#include "core/dib_image.h"
 #include "core/engine.h"
 #include "graphics/animation.h"
-#include "interp/readers.h"
-#include "persist/persist.h"
-#include "text/click_wait.h"
-#include "core/dib_image.h"
 #include "graphics/graphics_state.h"
 #include "graphics/scene.h"
 #include "input/keys.h"
+#include "interp/readers.h"
+#include "persist/persist.h"
 #include "platform/clock/clock.h"
 #include "platform/events.h"
+#include "text/click_wait.h"
 #include "wait/message_pump.h"
 
 namespace tavrel {

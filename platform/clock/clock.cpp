@@ -1,8 +1,7 @@
 #include "platform/clock/clock.h"
 
-#include <time.h>
-
 #include <cerrno>
+#include <time.h>
 
 namespace tavrel {
 namespace {

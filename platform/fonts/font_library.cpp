@@ -16,6 +16,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "core/strings.h"
 #include "platform/text_encoding.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -55,7 +56,7 @@ std::string NormalizeFaceName(std::string_view utf8) {
       uint32_t cp = ((c & 0x0Fu) << 12) | ((c1 & 0x3Fu) << 6) | (c2 & 0x3Fu);
       if (cp >= 0xFF01 && cp <= 0xFF5E) {
         char a = static_cast<char>(cp - 0xFEE0);
-        if (a >= 'A' && a <= 'Z') a = static_cast<char>(a + 32);
+        a = AsciiLower(a);
         out += a;
         i += 3;
         continue;
@@ -70,7 +71,7 @@ std::string NormalizeFaceName(std::string_view utf8) {
       ++i;
       continue;
     }
-    out += (c >= 'A' && c <= 'Z') ? static_cast<char>(c + 32) : static_cast<char>(c);
+    out += AsciiLower(static_cast<char>(c));
     ++i;
   }
   return out;

@@ -1,8 +1,7 @@
 #include "platform/image/jpeg_decoder.h"
 
-#include <turbojpeg.h>
-
 #include <cstring>
+#include <turbojpeg.h>
 
 #include "core/dib_image.h"
 

@@ -2,6 +2,7 @@
 // JPEG pictures (libjpeg-turbo, TurboJPEG API).
 #include <cstddef>
 #include <cstdint>
+
 #include "core/dib_image.h"
 
 namespace tavrel {

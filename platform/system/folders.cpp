@@ -1,12 +1,11 @@
 #include "platform/system/folders.h"
 
+#include <cerrno>
 #include <ftw.h>
 #include <limits.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <cerrno>
 
 namespace tavrel {
 namespace {

@@ -1,9 +1,8 @@
 #include "platform/system/process.h"
 
+#include <cerrno>
 #include <spawn.h>
 #include <sys/wait.h>
-
-#include <cerrno>
 
 extern char** environ;
 

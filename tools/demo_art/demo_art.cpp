@@ -5,17 +5,16 @@
 //
 // writes FOLDER/archive/… (packed into arc.zrc by the build) and
 // FOLDER/loose/… (copied next to the scripts).
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
-#include "graphics/bmp_file.h"
 #include "core/dib_image.h"
+#include "graphics/bmp_file.h"
 #include "platform/system/folders.h"
 #include "tools/demo_art/demo_music.h"
 

@@ -1,13 +1,12 @@
 #include "tools/demo_art/demo_music.h"
 
-#include <vorbis/vorbisenc.h>
-
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
+#include <vorbis/vorbisenc.h>
 
 namespace demo_music {
 namespace {

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <memory>
 
-#include "tools/pack/bit_writer.h"
 #include "resources/resource_state.h"
+#include "tools/pack/bit_writer.h"
 
 namespace tavrel::pack {
 namespace {

@@ -2,6 +2,7 @@
 // The encoder of SPB pictures (see resources/spb.h).
 #include <cstdint>
 #include <vector>
+
 #include "core/dib_image.h"
 
 namespace tavrel {

@@ -1,7 +1,7 @@
 #include <memory>
 
-#include "platform/audio/music_lines.h"
 #include "platform/audio/audio.h"
+#include "platform/audio/music_lines.h"
 #include "platform/clock/clock.h"
 
 namespace tavrel {

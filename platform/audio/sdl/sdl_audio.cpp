@@ -1,6 +1,5 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
-
 #include <array>
 #include <cstring>
 #include <memory>

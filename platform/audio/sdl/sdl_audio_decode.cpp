@@ -2,10 +2,10 @@
 
 #include <SDL.h>
 #include <SDL_mixer.h>
-
 #include <algorithm>
 #include <cmath>
 #include <vector>
+
 #include "platform/audio/audio.h"
 
 namespace tavrel {

@@ -1,13 +1,12 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
-
 #include <array>
 #include <atomic>
 #include <memory>
 
+#include "platform/audio/audio.h"
 #include "platform/audio/music_lines.h"
 #include "platform/audio/sdl/sdl_audio_decode.h"
-#include "platform/audio/audio.h"
 #include "platform/clock/clock.h"
 
 namespace tavrel {

@@ -1,4 +1,5 @@
 #include "platform/dialogs/headless/headless_dialogs.h"
+
 #include "platform/dialogs/dialogs.h"
 
 namespace tavrel {

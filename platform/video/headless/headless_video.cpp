@@ -1,6 +1,7 @@
 #include "platform/video/headless/headless_video.h"
 
 #include <optional>
+
 #include "platform/clock/clock.h"
 #include "platform/events.h"
 #include "platform/video/video.h"

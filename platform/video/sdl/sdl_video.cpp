@@ -1,15 +1,14 @@
 #include "platform/video/sdl/sdl_video.h"
 
 #include <SDL.h>
-
 #include <chrono>
 #include <string>
 #include <thread>
 
-#include "platform/video/letterbox.h"
 #include "platform/clock/clock.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/events.h"
+#include "platform/video/letterbox.h"
 #include "platform/video/video.h"
 
 namespace tavrel {
