@@ -193,6 +193,7 @@
   X(spbtn, kAnywhere)                                                        \
   X(spbtn2, kAnywhere)                                                       \
   X(spclclk, kAnywhere)                                                      \
+  X(spstr, kAnywhere)                                                        \
   X(textbtnwait, kAnywhere)                                                  \
   X(transbtn, kAnywhere)                                                     \
   /* Pointer: graphics/pointer_commands.cpp */                               \
@@ -214,7 +215,6 @@
   X(lsph, kAnywhere)                                                         \
   X(msp, kAnywhere)                                                          \
   X(spreload, kAnywhere)                                                     \
-  X(spstr, kAnywhere)                                                        \
   X(tal, kAnywhere)                                                          \
   X(underline, kDefineOnly)                                                  \
   X(vsp, kAnywhere)                                                          \
