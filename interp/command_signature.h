@@ -8,7 +8,8 @@
 
 namespace tavrel {
 
-// What an argument letter stands for; the value is the letter.
+// The argument letters (interp/command_list.h says what each stands for);
+// the value is the letter.
 enum class ArgKind : char {
   kNumber = 'n',
   kTerm = 't',

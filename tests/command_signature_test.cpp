@@ -1,13 +1,30 @@
-// The reader of argument signatures.
+// The argument signatures of the command table and their reader.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <string_view>
 
 #include "interp/command_signature.h"
+#include "interp/command_table.h"
 
 namespace tavrel::test {
 namespace {
+
+// The grammars of their own that the notation names.
+const std::set<std::string_view> kFreeForms = {"for", "conditions", "getparam"};
+
+TEST(CommandTable, EverySignatureIsWellFormed) {
+  for (const CommandEntry& row : CommandTable()) {
+    // "" (no arguments) is a signature; a missing one would have no text.
+    ASSERT_NE(row.signature.data(), nullptr) << row.name;
+    const std::optional<SignatureError> fault = CheckSignature(row.signature);
+    EXPECT_FALSE(fault) << row.name << " \"" << row.signature << "\" at " << fault->offset << ": " << fault->reason;
+    if (IsFreeForm(row.signature)) {
+      EXPECT_TRUE(kFreeForms.count(FreeFormName(row.signature))) << row.name;
+    }
+  }
+}
 
 // The structure the walkers find, written out: arguments separated by
 // blanks, a count as *k, alternatives as ( … | … ).
