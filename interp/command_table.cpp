@@ -6,13 +6,13 @@
 
 namespace tavrel {
 
-#define TAVREL_DECLARE_HANDLER(name, phase) void Cmd_##name(Engine& e);
+#define TAVREL_DECLARE_HANDLER(name, phase, signature) void Cmd_##name(Engine& e);
 TAVREL_COMMANDS(TAVREL_DECLARE_HANDLER)
 #undef TAVREL_DECLARE_HANDLER
 
 namespace {
 
-#define TAVREL_TABLE_ROW(name, phase) CommandEntry{#name, &Cmd_##name, Phase::phase},
+#define TAVREL_TABLE_ROW(name, phase, signature) CommandEntry{#name, &Cmd_##name, Phase::phase, signature},
 constexpr CommandEntry kCommands[] = {TAVREL_COMMANDS(TAVREL_TABLE_ROW)};
 #undef TAVREL_TABLE_ROW
 

@@ -1,6 +1,6 @@
 #pragma once
-// The command table: every built-in command with its handler and whether it
-// is accepted only in the define block.
+// The command table: every built-in command with its handler, whether it is
+// accepted only in the define block, and its argument signature.
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -17,6 +17,9 @@ struct CommandEntry {
   std::string_view name;
   CommandHandler handler;
   Phase phase;
+  // The argument form, in the notation of interp/command_list.h; "" for a
+  // command without arguments.
+  std::string_view signature;
 };
 
 // All rows of the table.
