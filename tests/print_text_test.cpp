@@ -449,22 +449,27 @@ TEST(PrintText, Commands) {
   }
 }
 
-// Pictures of ruby (above a base, wider than it, narrower than it) and of
-// kinsoku wraps, in grey windows over a blue background, pixel for pixel.
+// Pictures of ruby (above a base, wider than it, narrower than it), of
+// kinsoku wraps and of vertical lines, in grey windows over a blue
+// background, pixel for pixel. In vertical writing the punctuation takes
+// the face's vertical forms: 、。 at the top right of their cells, the
+// brackets, the long vowel mark, the dash and the ellipsis turned.
 TEST(PrintText, Golden) {
   struct Case {
     const char* golden;
-    std::string define, start;
+    std::string firstLine, define, start;
   } cases[] = {
-      {"print_ruby.bmp", "",
+      {"print_ruby.bmp", "", "",
        "setwindow 20,20,12,4,26,26,0,4,0,1,1,#808080,0,0,400,200\nrubyon\n"
        "(漢字/かんじ)と(振仮名/ふりがな)の(読/よみかた)"},
-      {"print_kinsoku.bmp", "",
+      {"print_kinsoku.bmp", "", "",
        "setwindow 20,20,6,5,26,26,0,2,0,1,0,#606060,0,0,240,200\n#ffe080あいうえお「かき」くけこさしすせそ。"},
+      {"print_vertical_punctuation.bmp", ";mode320\n", "",
+       "setwindow 16,12,2,8,26,26,4,0,0,0,1,#606060,0,0,100,239\ntateyoko 1\n漢字、「ー」。\n『―』…字"},
   };
   for (const Case& c : cases) {
     TestGame g;
-    g.Script(Game(c.define, "bg #4080c0,1\n" + c.start + "@\nend"));
+    g.Script(c.firstLine + Game(c.define, "bg #4080c0,1\n" + c.start + "@\nend"));
     GameRun r = g.Run({}, "100 screenshot s.bmp\n200 click 5 5");
     ASSERT_EQ(r.exitCode, 0) << c.golden << "\n" << r.errors;
     ExpectGolden(c.golden, g.Read("s.bmp"));

@@ -6,13 +6,16 @@
 #include FT_OUTLINE_H
 #include FT_SIZES_H
 #include FT_TRUETYPE_TABLES_H
-#include FT_TRUETYPE_TAGS_H
 #include FT_ADVANCES_H
+#include <hb-ft.h>
+#include <hb-ot.h>
+#include <hb.h>
 #include <iconv.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <set>
 #include <unordered_map>
 
@@ -40,6 +43,7 @@ constexpr int32_t kDefaultCellHeight = 16;
 constexpr size_t kMaxOpenFonts = 64;
 constexpr uint32_t kUnicodeUnknown = 0xFFFFFFFF;  // not converted yet
 constexpr uint32_t kUnicodeNone = 0;              // no Unicode form
+constexpr uint16_t kGlyphUnknown = 0xFFFF;         // not looked up yet (no face has 65536 glyphs)
 
 // ---- Face names -----------------------------------------------------------
 
@@ -135,84 +139,28 @@ FaceChoice MatchJapanese(const std::string* family) {
 
 // ---- Vertical forms ---------------------------------------------------------
 
-// Big-endian reads over a table; out-of-range reads give 0, so a damaged
-// table yields no substitutions rather than a read past its end.
-struct TableReader {
-  const std::vector<uint8_t>& t;
-  bool ok(size_t at, size_t n) const { return at <= t.size() && n <= t.size() - at; }
-  uint16_t U16(size_t at) const { return ok(at, 2) ? static_cast<uint16_t>(t[at] << 8 | t[at + 1]) : 0; }
-  uint32_t U32(size_t at) const { return ok(at, 4) ? static_cast<uint32_t>(U16(at)) << 16 | U16(at + 2) : 0; }
-};
-
-// The glyphs a coverage table lists, in coverage order.
-std::vector<uint16_t> CoverageGlyphs(const TableReader& r, size_t at) {
-  std::vector<uint16_t> glyphs;
-  uint16_t format = r.U16(at);
-  uint16_t count = r.U16(at + 2);
-  if (format == 1) {
-    for (uint16_t i = 0; i < count && r.ok(at + 4 + 2u * i, 2); ++i) glyphs.push_back(r.U16(at + 4 + 2u * i));
-  } else if (format == 2) {
-    for (uint16_t i = 0; i < count && r.ok(at + 4 + 6u * i, 6); ++i) {
-      uint16_t first = r.U16(at + 4 + 6u * i);
-      uint16_t last = r.U16(at + 6 + 6u * i);
-      for (uint32_t g = first; g <= last && glyphs.size() < 65536; ++g) glyphs.push_back(static_cast<uint16_t>(g));
-    }
+// Punctuation, the long vowel mark and other symbols belong to no script of
+// their own; in Japanese text they are shaped as kana, whose Japanese
+// language system is where Japanese faces keep their vertical forms.
+hb_script_t JapaneseScriptOf(uint32_t u) {
+  const hb_script_t script = hb_unicode_script(hb_unicode_funcs_get_default(), u);
+  if (script == HB_SCRIPT_COMMON || script == HB_SCRIPT_INHERITED || script == HB_SCRIPT_UNKNOWN) {
+    return HB_SCRIPT_KATAKANA;
   }
-  return glyphs;
+  return script;
 }
 
-void ReadSingleSubstitution(const TableReader& r, size_t at, std::unordered_map<uint16_t, uint16_t>& out) {
-  uint16_t format = r.U16(at);
-  std::vector<uint16_t> covered = CoverageGlyphs(r, at + r.U16(at + 2));
-  if (format == 1) {
-    uint16_t delta = r.U16(at + 4);
-    for (uint16_t g : covered) out.emplace(g, static_cast<uint16_t>(g + delta));
-  } else if (format == 2) {
-    uint16_t count = r.U16(at + 4);
-    for (size_t i = 0; i < covered.size() && i < count; ++i) out.emplace(covered[i], r.U16(at + 6 + 2 * i));
-  }
-}
-
-// The single substitutions of the face's 'vert' features (or 'vrt2' when
-// it has no 'vert'), from its GSUB table.
-std::unordered_map<uint16_t, uint16_t> ReadVerticalForms(FT_Face face) {
-  std::unordered_map<uint16_t, uint16_t> forms;
-  FT_ULong length = 0;
-  if (FT_Load_Sfnt_Table(face, TTAG_GSUB, 0, nullptr, &length) != 0 || length == 0 || length > (16u << 20)) {
-    return forms;
-  }
-  std::vector<uint8_t> table(length);
-  if (FT_Load_Sfnt_Table(face, TTAG_GSUB, 0, table.data(), &length) != 0) return forms;
-  TableReader r{table};
-  size_t features = r.U16(6);
-  size_t lookups = r.U16(8);
-  uint16_t lookupCount = r.U16(lookups);
-  for (const char* wanted : {"vert", "vrt2"}) {
-    uint16_t featureCount = r.U16(features);
-    for (uint16_t f = 0; f < featureCount; ++f) {
-      size_t record = features + 2 + 6u * f;
-      if (!r.ok(record, 6) || std::memcmp(&table[record], wanted, 4) != 0) continue;
-      size_t feature = features + r.U16(record + 4);
-      uint16_t indexCount = r.U16(feature + 2);
-      for (uint16_t k = 0; k < indexCount; ++k) {
-        uint16_t index = r.U16(feature + 4 + 2u * k);
-        if (index >= lookupCount) continue;
-        size_t lookup = lookups + r.U16(lookups + 2 + 2u * index);
-        uint16_t type = r.U16(lookup);
-        uint16_t subtables = r.U16(lookup + 4);
-        for (uint16_t s = 0; s < subtables; ++s) {
-          size_t sub = lookup + r.U16(lookup + 6 + 2u * s);
-          if (type == 7 && r.U16(sub) == 1 && r.U16(sub + 2) == 1) {
-            ReadSingleSubstitution(r, sub + r.U32(sub + 4), forms);  // extension lookup
-          } else if (type == 1) {
-            ReadSingleSubstitution(r, sub, forms);
-          }
-        }
-      }
-    }
-    if (!forms.empty()) break;
-  }
-  return forms;
+// True when the face's substitutions include the feature.
+bool HasSubstitutionFeature(hb_face_t* face, hb_tag_t feature) {
+  hb_tag_t tags[32];
+  unsigned start = 0, count = 0;
+  do {
+    count = std::size(tags);
+    hb_ot_layout_table_get_feature_tags(face, HB_OT_TAG_GSUB, start, &count, tags);
+    if (std::find(tags, tags + count, feature) != tags + count) return true;
+    start += count;
+  } while (count == std::size(tags));
+  return false;
 }
 
 }  // namespace
@@ -278,8 +226,14 @@ struct FontLibrary::Impl {
     int32_t cellAscent = 0, cellDescent = 0;  // winAscent, winDescent (font units)
     int32_t averageWidth = 0;                 // font units
     int32_t emTop = 0;                        // top of the em square above the baseline (font units)
-    bool verticalFormsRead = false;
-    std::unordered_map<uint16_t, uint16_t> verticalForms;
+    // Vertical forms, set up by the first vertical font of the face: the
+    // face for HarfBuzz, and per Shift-JIS character the glyph it stands
+    // upright with, looked up once.
+    hb_font_t* shaper = nullptr;
+    // The face has 'vrt2' but no 'vert': 'vrt2' is asked for, as HarfBuzz
+    // applies only 'vert' by itself in vertical text.
+    bool vrt2Only = false;
+    std::vector<uint16_t> uprightGlyph;
   };
   struct Font {
     std::string name;  // the face name asked for, without '@'
@@ -300,6 +254,8 @@ struct FontLibrary::Impl {
   std::unordered_map<std::string, int> faceByName;  // Shift-JIS name -> face, −1: none
   std::vector<Font> fonts;
   std::vector<uint8_t> pixels;  // the last rendered character
+  hb_buffer_t* shaping = hb_buffer_create();  // one character at a time
+  const hb_language_t japanese = hb_language_from_string("ja", -1);
 
   Impl() {
     if (FT_Init_FreeType(&lib) != 0) lib = nullptr;
@@ -307,7 +263,9 @@ struct FontLibrary::Impl {
   }
   ~Impl() {
     CloseFonts();
+    hb_buffer_destroy(shaping);
     for (Face& f : faces) {
+      hb_font_destroy(f.shaper);  // before its FreeType face, which it holds a reference to
       if (f.ft) FT_Done_Face(f.ft);
     }
     if (lib) FT_Done_FreeType(lib);
@@ -401,6 +359,47 @@ struct FontLibrary::Impl {
     return static_cast<int>(faces.size() - 1);
   }
 
+  static void PrepareVerticalForms(Face& face) {
+    // HarfBuzz reads the face's tables through FreeType and maps characters
+    // with its own cmap reader.
+    hb_face_t* tables = hb_ft_face_create_referenced(face.ft);
+    face.shaper = hb_font_create(tables);
+    face.vrt2Only = !HasSubstitutionFeature(tables, HB_TAG('v', 'e', 'r', 't')) &&
+                    HasSubstitutionFeature(tables, HB_TAG('v', 'r', 't', '2'));
+    hb_face_destroy(tables);
+    face.uprightGlyph.assign(65536, kGlyphUnknown);
+  }
+
+  // The glyph of a full-width character in vertical text: the one the
+  // face's vertical substitution gives for it in a Japanese line running
+  // down, else its own glyph.
+  uint16_t UprightGlyph(Face& face, uint16_t code, uint32_t u, FT_UInt glyph) {
+    uint16_t& cached = face.uprightGlyph[code];
+    if (cached == kGlyphUnknown) cached = static_cast<uint16_t>(VerticalSubstitute(face, u, glyph));
+    return cached;
+  }
+
+  FT_UInt VerticalSubstitute(const Face& face, uint32_t u, FT_UInt glyph) {
+    if (u == kUnicodeNone || glyph == 0) return glyph;
+    hb_buffer_clear_contents(shaping);
+    hb_buffer_add_utf32(shaping, &u, 1, 0, 1);
+    hb_buffer_set_direction(shaping, HB_DIRECTION_TTB);
+    hb_buffer_set_script(shaping, JapaneseScriptOf(u));
+    hb_buffer_set_language(shaping, japanese);
+    static const hb_feature_t vrt2{HB_TAG('v', 'r', 't', '2'), 1, HB_FEATURE_GLOBAL_START, HB_FEATURE_GLOBAL_END};
+    hb_shape(face.shaper, shaping, face.vrt2Only ? &vrt2 : nullptr, face.vrt2Only ? 1 : 0);
+    unsigned count = 0;
+    const hb_glyph_info_t* shaped = hb_buffer_get_glyph_infos(shaping, &count);
+    hb_codepoint_t nominal = 0;
+    // Only a substitution of one glyph by another counts: a character the
+    // vertical forms leave alone keeps the glyph FreeType's cmap gives it.
+    if (count != 1 || !hb_font_get_nominal_glyph(face.shaper, u, &nominal) || shaped[0].codepoint == nominal ||
+        shaped[0].codepoint >= static_cast<hb_codepoint_t>(face.ft->num_glyphs)) {
+      return glyph;
+    }
+    return shaped[0].codepoint;
+  }
+
   static bool SetSize(FT_Face face, FT_Size size, double xPpem, double yPpem) {
     auto fixed = [](double ppem) { return std::max<FT_F26Dot6>(1, static_cast<FT_F26Dot6>(std::lround(ppem * 64))); };
     return FT_Activate_Size(size) == 0 && FT_Set_Char_Size(face, fixed(xPpem), fixed(yPpem), 72, 72) == 0;
@@ -451,10 +450,7 @@ struct FontLibrary::Impl {
     bool ok = SetSize(face.ft, f.size, f.xPpem, f.yPpem);
     if (ok && request.vertical) {
       ok = FT_New_Size(face.ft, &f.upright) == 0 && SetSize(face.ft, f.upright, f.yPpem, f.xPpem);
-      if (!face.verticalFormsRead) {
-        face.verticalForms = ReadVerticalForms(face.ft);
-        face.verticalFormsRead = true;
-      }
+      if (face.shaper == nullptr) PrepareVerticalForms(face);
     }
     if (!ok) {
       if (f.size) FT_Done_Size(f.size);
@@ -485,10 +481,7 @@ struct FontLibrary::Impl {
     const uint32_t u = Unicode(code);
     FT_UInt glyph = u == kUnicodeNone ? 0 : FT_Get_Char_Index(ft, u);
     const bool upright = font.vertical && code > 0xFF;
-    if (upright) {
-      auto form = face.verticalForms.find(static_cast<uint16_t>(glyph));
-      if (form != face.verticalForms.end() && form->second < ft->num_glyphs) glyph = form->second;
-    }
+    if (upright) glyph = UprightGlyph(face, code, u, glyph);
     const FT_Int32 loadFlags = FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP;
     FT_Fixed advanceUnits = 0;
     FT_Get_Advance(ft, glyph, FT_LOAD_NO_SCALE, &advanceUnits);

@@ -40,10 +40,14 @@
 // Vertical fonts (the "@" face with the text rotated 90° clockwise, lines
 // running down the screen): the pen stands at the right edge of the cell,
 // the top of the rotated cell, and moves down. Full-width characters stand
-// upright, replaced by their vertical forms ('vert' substitutions of the
-// face), the em square filling the advance (y) and centred across the cell
-// height (x), each axis at the scale the rotated font gives it. Single-byte
-// characters lie on their side, rotated with the text.
+// upright, replaced by their vertical forms (so 、。 sit at the top right
+// and brackets, long vowel marks and dashes turn): the glyph that HarfBuzz
+// gives the character in a Japanese line running down, through the face's
+// 'vert' substitution ('vrt2' for a face that has only that), looked up once
+// per character and face. The em square fills the advance (y) and is
+// centred across the cell height (x), each axis at the scale the rotated
+// font gives it. Single-byte characters lie on their side, rotated with the
+// text.
 //
 // Glyphs are rendered from outlines without hinting and without embedded
 // bitmaps, so the same face gives the same pixels at any size.
