@@ -1,6 +1,5 @@
 // The argument signatures of the command table and their reader.
 #include <gtest/gtest.h>
-
 #include <set>
 #include <string>
 #include <string_view>
