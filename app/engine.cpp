@@ -59,9 +59,10 @@ std::string ChooseSaveFolder(const EngineOptions& o, const std::string& gameDir)
 }
 
 // config.txt: a line beginning with "cdfadeoff" sets CdFadeOff; nothing
-// else is recognised. Lines are taken 255 bytes at a time, as the original
-// read them into a 256-byte buffer: the rest of a longer line counts as a
-// line of its own.
+// else is recognised. Lines are taken 255 bytes at a time: the rest of a
+// longer line counts as a line of its own, so that a game whose long
+// config.txt line happens to carry "cdfadeoff" at byte 255 keeps its
+// setting.
 void ReadConfigTxt(Engine& e) {
   constexpr size_t kLineMax = 255;
   std::optional<std::string> path = e.folders.game.Find("config.txt");
@@ -86,7 +87,7 @@ bool StartUp(Engine& e, int* exitCode) {
   e.folders.save = PathResolver(ChooseSaveFolder(e.options, gameDir));
 
   if (!e.instanceLock.Acquire(e.folders.save.root())) {
-    // The original ended with code 0 here; a refused start is no success.
+    // A refused start is no success: the exit code says so.
     MessageBoxSjis(e, Utf8ToSjis("起動エラー"), Utf8ToSjis("同時に二つ実行しないでください"), BoxButtons::kOk,
                    BoxIcon::kError, false);
     *exitCode = kExitFatalError;

@@ -11,8 +11,8 @@ int main(int argc, char** argv) {
   tavrel::EngineOptions options;
   int code = tavrel::ParseCommandLine(argc, argv, &options);
   if (code >= 0) return code;
-  // The game folder is the working folder, as the original ran in the
-  // folder of its own program file.
+  // The game folder is the working folder: games name their files relative
+  // to it.
   if (chdir(options.gameDir.c_str()) != 0) {
     std::fprintf(stderr, "tavrel: cannot enter the game folder %s\n", options.gameDir.c_str());
     return tavrel::kExitBadCommandLine;

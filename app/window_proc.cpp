@@ -89,8 +89,6 @@ void HandleCharacter(Engine& e, int c) {
   e.wait.skipMode = false;
   if (c == 'n') PostMessage(e, Message{MsgKind::kCommand, 0, 0, kCmdSkipToChoice});
   if (c == ' ' || c == 13) e.input.leftClick = true;
-  // The debug window by key only for scripts read from text files: a
-  // shipped (container) game does not show its script.
 }
 
 }  // namespace

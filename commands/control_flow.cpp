@@ -491,7 +491,6 @@ void Cmd_gettag(Engine& e) {
 
 // game: the define block ends.
 void Cmd_game(Engine& e) {
-  // The menu bar takes its final form here once it exists.
   e.text.setFontFace = e.text.defaultFontFace;
   e.text.fontFace = e.text.defaultFontFace;
   e.flags.defineDone = true;

@@ -1,5 +1,6 @@
 #pragma once
-// Reading one value from an INI file, as the Windows profile reader does:
+// Reading one value from an INI file, in the INI rules games were written
+// against:
 // sections and keys compared without regard to ASCII case, blanks around
 // keys and values trimmed, a value in matching quotes taken without them,
 // lines starting with ';' ignored.

@@ -60,7 +60,7 @@ struct DibSection {
   int32_t height = 0;
   uint32_t imageBytes = 0;
   int32_t paletteEntries = 0;
-  bool exists = false;  // a bitmap is held (the original's info block)
+  bool exists = false;  // a bitmap is held
 
   // A new bitmap of that size and depth, pixels zero. False (and no bitmap)
   // when the size is not positive or the pixel memory would pass

@@ -66,7 +66,7 @@ std::string ComposeErrorText(Engine& e, std::string_view message) {
 void ShowError(Engine& e, std::string_view caption, std::string_view message) {
   // Another copy may start while the message is on screen.
   e.instanceLock.Release();
-  // With errorsave the game is saved into slot 999 here once saving exists.
+  if (e.debug.errorSave && e.debug.saveOnFatalError) e.debug.saveOnFatalError(e);
   throw FatalError{std::string(caption), ComposeErrorText(e, message)};
 }
 

@@ -84,9 +84,10 @@ void DrawSprites(Engine& e, int32_t first, int32_t last, const ScreenRect& clip,
     const SpriteState& s = e.scene.sprites[static_cast<size_t>(n)];
     if (s.tag.empty() || !s.visible) continue;
     if (s.IsLayer()) {
-      // Layer sprites are drawn by their layer plug-in: its Draw entry,
-      // given the scene surface's pixel memory and the clip rectangle, is
-      // called here once layer plug-ins exist.
+      // Layer sprites are drawn by their layer plug-in (its Draw entry gets
+      // the scene surface's pixels and the clip rectangle), through the
+      // layer host; without one they draw nothing.
+      if (e.scene.drawLayerSprite) e.scene.drawLayerSprite(e, n, clip);
       continue;
     }
     if (n <= 9 && lowSpritesLeftOut) continue;

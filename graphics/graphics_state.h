@@ -11,6 +11,8 @@
 
 namespace tavrel {
 
+struct Engine;
+
 constexpr int kSpriteCount = 1000;
 constexpr int kMaxDecoderPlugIns = 50;
 
@@ -84,6 +86,9 @@ struct SceneState {
   ScreenRect dirty;
 
   std::string backgroundName;  // the last bg argument as written
+  // Draws layer sprite n (`*…` tags) within the clip rectangle at its place
+  // in the composition order; the layer plug-in host sets it.
+  void (*drawLayerSprite)(Engine& e, int32_t n, const ScreenRect& clip) = nullptr;
   // bgalia: placement of the background; bgX -1 = none.
   int32_t bgX = -1, bgY = 0, bgW = 0, bgH = 0;
 };

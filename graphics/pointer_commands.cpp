@@ -1,6 +1,6 @@
 // mousecursor: the picture of the mouse pointer.
 //
-// Pointer files are read as the original platform's cursor files: a cursor
+// Pointer files are read as the cursor files games ship: a cursor
 // or icon file (.cur, .ico: the image nearest the usual 32 x 32 pointer,
 // with its hot spot), an animated cursor (.ani: its first frame, shown
 // still), or, beyond those, a bitmap (hot spot at the top-left pixel;
@@ -123,8 +123,8 @@ std::optional<PointerPicture> DecodeIconImage(std::string_view img, int32_t* bit
       } else {
         const uint32_t maskByte = U8At(img, maskAt + maskStride * static_cast<uint64_t>(stored) + x / 8);
         const bool masked = (maskByte >> (7 - x % 8) & 1) != 0;
-        // A masked pixel with colour inverts the screen on the original
-        // platform; a colour pointer cannot, and shows the colour instead.
+        // A masked pixel with colour stands for inverting the screen; a
+        // colour pointer cannot invert, and shows the colour instead.
         alpha = masked && rgb == 0 ? 0 : 255;
       }
       PutPixel(p, x, y, rgb, alpha);

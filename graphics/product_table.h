@@ -2,6 +2,7 @@
 // ProductTable: a·b/255 (integer division) for bytes a and b, the product
 // every blend of the engine reads.
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace tavrel {

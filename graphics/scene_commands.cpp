@@ -30,8 +30,8 @@ bool MoreArguments(Engine& e) {
 
 int32_t ClampAlpha(int64_t alpha) { return static_cast<int32_t>(std::clamp<int64_t>(alpha, 0, 255)); }
 
-// Positions move on the wrapping 32-bit arithmetic of the original rather
-// than overflowing.
+// Positions move on wrapping 32-bit arithmetic rather than overflowing, so
+// that scripts that rely on wrapping see their sprites where they expect.
 int32_t WrappingAdd(int32_t a, int32_t b) {
   return static_cast<int32_t>(static_cast<uint32_t>(a) + static_cast<uint32_t>(b));
 }

@@ -18,9 +18,6 @@
 namespace tavrel {
 namespace {
 
-// The virtual key of the left mouse button, held while it is down.
-constexpr int kLeftButtonKey = 0x01;
-
 // A numeric variable target whose wrong sigil is a syntax error.
 int32_t NumTarget(Engine& e, const char* messageUtf8) {
   return ReadVarTarget(e, '%', "構文エラー", messageUtf8);
@@ -132,7 +129,7 @@ void Cmd_movemousecursor(Engine& e) {
 
 void Cmd_isdown(Engine& e) {
   int32_t v = NumTarget(e, "isdownの引数は数字変数です。");
-  SetNumVar(e, v, KeyHeld(e, kLeftButtonKey) ? 1 : 0);
+  SetNumVar(e, v, KeyHeld(e, vk::kLButton) ? 1 : 0);
 }
 
 // getcursorpos %x, %y: the top-left of the next character cell.

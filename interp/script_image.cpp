@@ -18,8 +18,8 @@ constexpr int64_t kMaxScriptBytes = int64_t{1} << 30;
 
 [[noreturn]] void FailTooLarge(Engine& e) { ShowErrorF(e, "ロードエラー", "スクリプトが大きすぎます。"); }
 
-// Reads a script file as a text stream of the original platform delivers
-// it: CR LF pairs arrive as one LF, and a Ctrl-Z byte ends the file. A file
+// Reads a script file as a text file: CR LF pairs become one LF, and a
+// Ctrl-Z byte ends the file (scripts saved by old editors carry one). A file
 // that would take the image past its limit is refused before it is read.
 bool AppendTextFile(Engine& e, const std::string& path, std::vector<char>& out) {
   if (static_cast<int64_t>(out.size()) + std::max<int64_t>(0, FileSizeOf(path)) > kMaxScriptBytes) {
@@ -92,8 +92,8 @@ bool StartsWith(const ScriptImage& img, int32_t offset, std::string_view s) {
 }
 
 // The number at offset as the C library reads a decimal long: blanks, an
-// optional sign, digits; 0 when there are none. Clamped to 32 bits as the
-// original's long was.
+// optional sign, digits; 0 when there are none. Clamped to 32 bits, the
+// range of every number a script holds.
 int64_t DecimalAt(const ScriptImage& img, int32_t offset) {
   if (offset >= img.length) return 0;
   long long v = std::strtoll(img.data() + offset, nullptr, 10);

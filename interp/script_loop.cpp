@@ -15,6 +15,7 @@
 #include "persist/persist_state.h"
 #include "platform/dialogs/dialogs.h"
 #include "platform/text_encoding.h"
+#include "save/save_point.h"
 #include "text/message_box.h"
 #include "text/print_text.h"
 #include "wait/message_pump.h"
@@ -35,7 +36,7 @@ inline bool StartsCommand(char c) {
 void CallPretextRoutine(Engine& e) {
   PushReturn(e, e.pos);
   GotoLabel(e, e.hooks.pretextLabel);
-  // The save-point flag is cleared here once saving exists.
+  ClearSavePoint(e);
 }
 
 // 【…】 at the ScriptPos becomes [[…]] in the image itself, so that a second
@@ -175,11 +176,15 @@ class TextStatement {
 // large.
 [[gnu::noinline]] void RunTextStatement(Engine& e) { TextStatement(e).Run(); }
 
+// True when the trap of the current kind (click or timer) has a label.
+inline bool TrapArmed(const Engine& e) {
+  return e.traps.kind == 1 ? !e.traps.timerLabel.empty() : !e.traps.clickLabel.empty();
+}
+
 // True when something must see every statement start: an armed trap, read
 // flags, a statement budget.
 inline bool IsWatched(const Engine& e) {
-  bool trapArmed = e.traps.kind == 1 ? !e.traps.timerLabel.empty() : !e.traps.clickLabel.empty();
-  return trapArmed || e.persist.readFlags.Exists() || e.statementsLeft >= 0;
+  return TrapArmed(e) || e.persist.readFlags.Exists() || e.statementsLeft >= 0;
 }
 
 // Runs one statement; true when the loop is to return (the define phase is
@@ -189,14 +194,13 @@ bool RunStatement(Engine& e, bool definePhase, bool& pretextCalled) {
     ResetGame(e);
     e.flags.menuResetRequest = false;
   }
-  const bool trapArmed = e.traps.kind == 1 ? !e.traps.timerLabel.empty() : !e.traps.clickLabel.empty();
+  const bool trapArmed = TrapArmed(e);
   if (trapArmed) PollTraps(e);
   if (e.statementsLeft >= 0 && e.statementsLeft-- == 0) e.stopCode.store(kExitTimeout);
   if (e.stopCode.load(std::memory_order_relaxed) != 0) CheckStopRequest(e);
-  // Save points are taken here (game phase, text window empty) once saving
-  // exists.
+  if (!definePhase) TakeSavePoint(e);
   ReadFlags& flags = e.persist.readFlags;
-  const bool watched = trapArmed || flags.Exists() || e.statementsLeft >= 0;
+  const bool watched = IsWatched(e);
 
   if (flags.Exists()) {
     if (e.persist.kidokuMode && !flags.IsRead(e.pos)) e.wait.skipMode = false;

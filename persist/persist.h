@@ -14,7 +14,8 @@ namespace tavrel {
 struct Engine;
 
 // The stored form of a name: upper case byte by byte (the second byte of a
-// two-byte character included, as the original did), '/' turned into '\'.
+// two-byte character included, so that logs written by other versions
+// compare equal), '/' turned into '\'.
 std::string LogForm(std::string_view name);
 bool LogContains(const NameLog& log, std::string_view name);
 void LogAdd(NameLog& log, std::string_view name);

@@ -21,7 +21,8 @@ constexpr int kArchivesPerFolder = 10;  // arc.zrc, arc1.zrc … arc9.zrc
 constexpr uint64_t kMinZrcEntryBytes = 1 + 1 + 12;
 constexpr uint64_t kMinPlainEntryBytes = 1 + 8;
 // The LZSS output of an archived bitmap is read as a file of the entry's
-// original size plus this slack, as the original's buffer was.
+// stored original size plus this slack: archives whose size fields are a
+// little short still give their whole picture.
 constexpr uint64_t kBitmapBufferSlack = 20;
 
 // Sequential reads of an archive's index through a buffer of its own, so

@@ -91,8 +91,8 @@ constexpr int kLzssStartPosition = 239;
 constexpr int kLzssMinMatch = 2;
 constexpr int kLzssMaxMatch = 17;
 
-// The window, whose last 17 bytes carry over from one decode to the next as
-// they did in the original.
+// The window, whose last 17 bytes carry over from one decode to the next:
+// archives written against that rule decode the same.
 struct LzssWindow {
   uint8_t bytes[kLzssWindowSize] = {};
 };

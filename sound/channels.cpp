@@ -185,9 +185,9 @@ bool LoadChannel(Engine& e, int channel, const std::string& path) {
   StopChannel(e, channel);
   AudioChunk chunk;
   if (!DecodeSoundFile(e, path, &chunk)) return false;
-  // The original device asked here for the buffer's notification interface
-  // and failed with "!" or "!not3"; the mixer reports a channel's end by
-  // itself, so those failures cannot happen.
+  // The mixer reports a channel's end by itself, so a loaded channel needs
+  // no end notification of its own, and loading cannot fail for lack of
+  // one.
   std::lock_guard lock(e.sound.channelMutex);
   SoundChannel& c = e.sound.channels[static_cast<size_t>(channel)];
   c.chunk = std::move(chunk);

@@ -14,8 +14,8 @@
 //   on channel 51, handed over by the sound service.
 //
 // The player and two-part music follow the music volume and fade in and
-// out; MIDI plays at the device's own level, as the original's MIDI device
-// did.
+// out; MIDI plays at the synthesizer's own level: scripts balance their
+// MIDI pieces against the fixed device level, not against the music volume.
 #include <atomic>
 #include <cstdint>
 #include <memory>

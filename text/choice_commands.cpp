@@ -14,6 +14,7 @@
 #include "interp/readers.h"
 #include "interp/varstore.h"
 #include "platform/text_encoding.h"
+#include "save/save_point.h"
 #include "text/choice.h"
 #include "text/lookback.h"
 #include "text/text_state.h"
@@ -173,7 +174,7 @@ void Cmd_csel(Engine& e) {
     c.labels[i] = labels[i];
   }
   c.cselCount = static_cast<int32_t>(texts.size());
-  // Clearing the save point comes with saved games.
+  ClearSavePoint(e);
   ShowWindowForChoice(e, true);
   GotoLabel(e, "customsel");
 }

@@ -39,7 +39,6 @@ constexpr int32_t kPersistAfterMs = 1000;
 // Waits with nothing to do still look at the clock this often; the pump
 // wakes them earlier for any message.
 constexpr int32_t kIdleWakeMs = 250;
-// How often an auto-mode wait looks again whether the voice has finished.
 
 bool ResetRequested(const Engine& e) { return e.flags.menuResetRequest || e.flags.sysMenuResetRequest; }
 
@@ -199,7 +198,7 @@ void RightClickMenu(Engine& e) {
       LookbackView(e);
       break;
     default:
-      // 0, and the right-click menu until it exists: hide the window.
+      // 0: the text window is hidden until the next click.
       if (e.text.windowShown) WindowErase(e);
       break;
   }

@@ -21,6 +21,7 @@
 #include "platform/clock/clock.h"
 #include "platform/events.h"
 #include "platform/text_encoding.h"
+#include "save/save_point.h"
 #include "text/click_wait.h"
 #include "text/kinsoku.h"
 #include "text/lookback.h"
@@ -380,7 +381,7 @@ LinePrinter::Flow LinePrinter::Wait(int kind, size_t rewind) {
     }
     PushReturn(e_, e_.pos);
     t_.textEndedAtLineEnd = kind == 0 && e_.pos < e_.script.length && e_.script.data()[e_.pos] == '\n';
-    // The save-point flag is cleared here once saving exists.
+    ClearSavePoint(e_);
     GotoLabel(e_, e_.hooks.textGosubLabel);
     return Flow::kStop;
   }

@@ -321,7 +321,8 @@ void TextCellPixel(const TextState& t, int64_t column, int64_t row, int64_t* x, 
 void TextCellPosition(const Engine& e, int32_t column, int32_t row, int32_t* x, int32_t* y) {
   int64_t px, py;
   TextCellPixel(e.text, column, row, &px, &py);
-  // Out-of-range positions wrap as the original's 32-bit arithmetic did.
+  // Out-of-range positions wrap in 32 bits, so that scripts that place
+  // choices and buttons by wrapped positions find them in the same cells.
   *x = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(px)));
   *y = static_cast<int32_t>(static_cast<uint32_t>(static_cast<uint64_t>(py)));
 }

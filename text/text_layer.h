@@ -87,8 +87,8 @@ void FilterByColor(DibSection& target, const Box& box, uint32_t rgb);
 // writing direction, in wide arithmetic: text output and the lookback viewer
 // check far-away cells against the window instead of overflowing.
 void TextCellPixel(const TextState& t, int64_t column, int64_t row, int64_t* x, int64_t* y);
-// The same in 32 bits, wrapping as the original's arithmetic did (where
-// choices and inline buttons stand).
+// The same in 32 bits, wrapping (where choices and inline buttons stand:
+// positions wrap, so that scripts that rely on wrapping see the same cells).
 void TextCellPosition(const Engine& e, int32_t column, int32_t row, int32_t* x, int32_t* y);
 
 }  // namespace tavrel

@@ -21,9 +21,9 @@ bool IsPlayerInput(MsgKind k) {
 
 // Every message enters the queue here, whether it came from the window
 // system or from scripted input. The pointer is recorded as the message
-// arrives, as the original platform's cursor position follows the mouse
-// rather than the queue; key state changes when the window procedure takes
-// the key message (see there).
+// arrives, so that a command that asks where the pointer is sees where the
+// mouse is now rather than where the queue has got to; key state changes
+// when the window procedure takes the key message (see there).
 void Enqueue(Engine& e, const Message& m) {
   switch (m.kind) {
     case MsgKind::kMouseMove:

@@ -1,7 +1,7 @@
 #pragma once
 // Fonts: faces found by name through fontconfig, loaded with FreeType once
-// and kept, and single characters rendered into 8-bit coverage pictures the
-// way the Windows text output of the engine's scripts places them.
+// and kept, and single characters rendered into 8-bit coverage pictures,
+// placed by the metrics that the scripts' text layouts were made for.
 //
 // Face names arrive as the scripts give them (Shift-JIS Windows names):
 //   "ＭＳ ゴシック", "MS Gothic"   -> IPAGothic
@@ -13,7 +13,7 @@
 // family when one that covers Japanese exists, else IPAGothic; without
 // IPAGothic, fontconfig's preferred Japanese font.
 //
-// Sizes follow the Windows font request (CreateFontA):
+// Sizes follow the font request a script's size means:
 //   height > 0  the cell height: ascent + descent, where the face's ascent
 //               and descent are its OS/2 winAscent and winDescent, so
 //               y pixels per em = height × unitsPerEm / (winAscent + winDescent);
@@ -33,9 +33,9 @@
 // Weight 600 and above: the regular face is thickened along the line by
 // FreeType's synthetic-bold strength (a 24th of the em height, at least one
 // pixel), its left edge (top edge for upright characters in vertical text)
-// kept, the advance widened by as much — the Windows simulation of a bold
-// face for fonts that have none. Faces are always taken in their regular
-// style.
+// kept, the advance widened by as much: a bold face simulated for fonts
+// that have none, which keeps bold text in the cells a script laid it out
+// for. Faces are always taken in their regular style.
 //
 // Vertical fonts (the "@" face with the text rotated 90° clockwise, lines
 // running down the screen): the pen stands at the right edge of the cell,

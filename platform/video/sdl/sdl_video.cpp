@@ -50,9 +50,10 @@ int VirtualKeyOf(SDL_Keycode key) {
   }
 }
 
-// Keys whose press types a control character, as the keyboard translation of
-// the original platform delivers them; printable characters come from SDL's
-// text input events instead.
+// Keys whose press types a control character (Return, Backspace, Tab, Esc),
+// which the engine receives as characters as well as key presses, since
+// scripts and waits read both; printable characters come from SDL's text
+// input events instead.
 int ControlCharacterOf(int virtualKey) {
   switch (virtualKey) {
     case vk::kReturn: return 13;
@@ -64,7 +65,7 @@ int ControlCharacterOf(int virtualKey) {
 }
 
 // The screen is drawn by SDL's software renderer straight into the window
-// (no OpenGL), like the original's blits: the engine starts in a fraction of
+// (no OpenGL), as plain blits: the engine starts in a fraction of
 // the time and memory a GL context costs, and it presents only when the
 // screen changes. A player who wants a GPU renderer with vsync names one in
 // SDL's SDL_RENDER_DRIVER variable (for example "opengl").
@@ -407,8 +408,8 @@ class SdlVideo final : public VideoDriver {
         return true;
       }
       case SDL_TEXTINPUT: {
-        // Single-byte characters only here; text entry of Japanese comes with
-        // the input boxes.
+        // Only single-byte characters become character messages: waits and
+        // traps take ASCII keys.
         unsigned char c = static_cast<unsigned char>(ev.text.text[0]);
         if (c == 0 || c >= 0x80 || ev.text.text[1] != 0) return false;
         *out = Message{MsgKind::kChar, 0, 0, c};
