@@ -19,6 +19,7 @@
 #include "platform/platform.h"
 #include "platform/text_encoding.h"
 #include "sound/channels.h"
+#include "sound/sound_service.h"
 #include "sound/wave_reader.h"
 
 namespace tavrel::bench {

@@ -6,6 +6,7 @@
 #include "graphics/animation.h"
 #include "input/input_state.h"
 #include "input/keys.h"
+#include "interp/command_signature.h"
 #include "interp/labels.h"
 #include "interp/readers.h"
 #include "interp/varstore.h"

@@ -47,6 +47,19 @@ bool Convert(const char* to, const char* from, std::string_view in, std::string_
 
 }  // namespace
 
+std::string LowerSjis(std::string_view text) {
+  std::string out(text);
+  for (size_t i = 0; i < out.size(); ++i) {
+    const auto b = static_cast<unsigned char>(out[i]);
+    if (IsSjisLead(b)) {
+      ++i;  // the second byte of a double-byte character is no letter
+    } else if (b >= 'A' && b <= 'Z') {
+      out[i] = static_cast<char>(b - 'A' + 'a');
+    }
+  }
+  return out;
+}
+
 int FullWidthNumber(int32_t value, char* out) {
   int n = 0;
   uint32_t magnitude = static_cast<uint32_t>(value);

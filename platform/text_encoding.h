@@ -13,6 +13,10 @@ namespace tavrel {
 inline bool IsSjisLead(unsigned char b) { return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC); }
 inline bool IsSjisLead(char b) { return IsSjisLead(static_cast<unsigned char>(b)); }
 
+// Lower-cases the ASCII letters of a Shift-JIS string, stepping over
+// double-byte characters whole.
+std::string LowerSjis(std::string_view text);
+
 // Writes the number in full-width Shift-JIS digits: "－" (0x81 0x7C) for a
 // negative value, then "０" … "９" (0x82 0x4F …) without leading zeros.
 // Returns the length; out must hold 22 bytes.

@@ -14,7 +14,7 @@
 #include "platform/audio/music_lines.h"
 #include "platform/files/file_io.h"
 #include "sound/channels.h"
-#include "sound/music.h"
+#include "sound/lines.h"
 #include "sound/sound_state.h"
 
 namespace tavrel {

@@ -2,14 +2,15 @@
 // The sound channel engine: 52 channels that each hold one whole decoded
 // sound (channel 0 the voice, 1-49 effects, 50 and 51 the intro and loop of
 // two-part music), their volumes as attenuations, the release of finished
-// one-shot channels by the maintenance tick, and the service pass that
-// ducks the music under the voice and hands two-part music over from its
-// intro to its loop.
+// one-shot channels by the maintenance tick. The service that ducks the
+// music and hands two-part music over: sound/sound_service.h.
 //
 // The functions without a "Locked" suffix are for the main thread. Channel
 // numbers are checked by the callers.
 #include <cstdint>
 #include <string>
+
+#include "platform/audio/audio.h"
 
 namespace tavrel {
 
@@ -40,36 +41,29 @@ void SetChannelVolume(Engine& e, int channel, int32_t attenuation);
 // True while a one-shot channel plays. A channel found finished is released.
 // Looping and idle channels are not "playing".
 bool IsChannelPlaying(Engine& e, int channel);
-// Stops the service, releases every channel and closes the device.
-void ShutdownSoundDevice(Engine& e);
-
 // The maintenance tick's work: one-shot channels 0-48 that have finished are
 // released.
 void ReleaseFinishedChannels(Engine& e);
 
-// Starts the service (once; a second call does nothing).
-void StartSoundService(Engine& e);
 // Wakes the real-time service thread from its idle sleep: a voice or an
 // intro has started.
 void WakeSoundService(Engine& e);
-// Stops the service thread and waits for it.
-void StopSoundService(Engine& e);
-// One pass of the service at clock value `now`: ducking, then the loop
-// music hand-over. In real time the service thread runs it every
-// millisecond.
-void ServicePass(Engine& e, uint32_t now);
-// Main thread, from the message pumps: in virtual time runs the pass when it
-// is due; reports a failure of the service thread; keeps the maintenance
-// tick in use while any channel is active.
-void RunDueSoundService(Engine& e);
-// In virtual time, when the service has work pending: true and *due set to
-// the clock value of its next pass. Waits wake for it.
-bool NextSoundServicePass(Engine& e, uint32_t* due);
+
+// Reports a start the device refused: the run ends with its error text
+// (failures without one stay silent).
+void ReportPlayFailure(Engine& e, PlayResult r);
+// Keeps the maintenance tick waking while a one-shot channel that the tick
+// releases plays, so that it is released on time. Looping channels never
+// finish by themselves, so waits beside looping sound (and idle waits) sleep
+// undisturbed: every wake-up costs processor time.
+void SyncSoundTickUse(Engine& e);
 
 // Versions for callers that hold channelMutex (the music code's fades and
 // the service itself).
 void StopChannelLocked(Engine& e, int channel);
 void SetChannelVolumeLocked(Engine& e, int channel, int32_t attenuation);
 bool IsChannelPlayingLocked(Engine& e, int channel);
+// Starts a channel that holds its sound.
+PlayResult StartChannelLocked(Engine& e, int channel, bool loop);
 
 }  // namespace tavrel

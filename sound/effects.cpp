@@ -11,6 +11,7 @@
 #include "platform/clock/clock.h"
 #include "platform/files/file_io.h"
 #include "sound/channels.h"
+#include "sound/lines.h"
 #include "sound/music.h"
 #include "sound/music_volume.h"
 #include "sound/sound_files.h"
@@ -146,19 +147,6 @@ bool DecodeWaveFile(Engine& e, const std::string& path, AudioChunk* out) {
 }
 
 }  // namespace
-
-std::string LowerSjis(std::string_view text) {
-  std::string out(text);
-  for (size_t i = 0; i < out.size(); ++i) {
-    const auto b = static_cast<unsigned char>(out[i]);
-    if ((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)) {
-      ++i;  // the second byte of a double-byte character is no letter
-    } else if (b >= 'A' && b <= 'Z') {
-      out[i] = static_cast<char>(b - 'A' + 'a');
-    }
-  }
-  return out;
-}
 
 void PlayEffect(Engine& e, int channel, std::string_view name, bool loop) {
   if (!ValidChannel(channel)) return;

@@ -12,10 +12,6 @@ namespace tavrel {
 
 struct Engine;
 
-// Lower-cases the ASCII letters of a Shift-JIS string, stepping over
-// double-byte characters whole.
-std::string LowerSjis(std::string_view text);
-
 // dwave / dwaveloop: stops the channel, then loads the named file into it
 // and plays it once or looping (unless the name is empty, sound is off, or
 // skip mode silences sounds).

@@ -11,9 +11,9 @@
 #include "platform/audio/music_lines.h"
 #include "platform/clock/clock.h"
 #include "platform/files/file_io.h"
-#include "sound/cd_audio.h"
+#include "platform/text_encoding.h"
 #include "sound/channels.h"
-#include "sound/effects.h"
+#include "sound/lines.h"
 #include "sound/music_volume.h"
 #include "sound/sound_files.h"
 #include "sound/sound_press.h"
@@ -41,16 +41,6 @@ bool StreamPlaying(Engine& e, uint32_t start, int32_t lengthMs) {
   if (ClockTellsTheEnd(e)) return lengthMs < 0 || ClockDiff(e.clock().NowMs(), start + static_cast<uint32_t>(lengthMs)) < 0;
   AudioDriver* d = e.platform.audio.get();
   return d && d->IsMusicPlaying();
-}
-
-// The maintenance tick wakes waits only while something needs its looping
-// checks: looping MIDI, and player music that repeats through the tick.
-void SyncMusicTick(Engine& e) {
-  MusicState& m = e.music;
-  const bool needed = (m.midiLoop && m.midi) || (m.playerLoop && m.playerActive && !m.playerNative);
-  if (needed == m.holdingTick) return;
-  m.holdingTick = needed;
-  e.pump.tickUsers += needed ? 1 : -1;
 }
 
 // Fades share one pace. D is the fade time, an eighth of it while skipping.
@@ -149,13 +139,6 @@ void ReleasePlayer(Engine& e) {
 }
 
 }  // namespace
-
-MusicLines& Lines(Engine& e) {
-  MusicState& m = e.music;
-  std::lock_guard lock(m.gainMutex);
-  if (!m.lines) m.lines = e.platform.headless ? MakeHeadlessMusicLines(e.clock()) : MakeSdlMusicLines(e.clock());
-  return *m.lines;
-}
 
 int32_t MidiLengthMs(std::span<const uint8_t> f) {
   if (f.size() < 14 || f[0] != 'M' || f[1] != 'T' || f[2] != 'h' || f[3] != 'd') return -1;
@@ -318,19 +301,6 @@ void PlayMidi(Engine& e, const std::string& name, bool loop) {
 
 // ---- The player ----
 
-void SetPlayerVolume(Engine& e, int32_t attenuation) {
-  MusicState& m = e.music;
-  const double gain = AttenuationToGain(attenuation);
-  if (gain < 0) return;
-  // Once made, the lines live as long as the engine; setting a gain is safe
-  // from either thread.
-  {
-    std::lock_guard lock(m.gainMutex);
-    if (m.lines) m.lines->SetGain(kPlayerLine, gain);
-  }
-  if (m.playerOnStream.load()) e.platform.audio->SetMusicGain(gain);
-}
-
 bool IsPlayerPlaying(Engine& e) {
   MusicState& m = e.music;
   if (!m.playerActive) return false;
@@ -453,62 +423,6 @@ void PlayLoopMusic(Engine& e, const std::string& intro, const std::string& loop)
 
 // ---- Everything ----
 
-void StopAllSound(Engine& e, bool all) {
-  MusicState& m = e.music;
-  StopLoopMusic(e);
-  m.playerLoop = false;
-  m.midiLoop = false;
-  m.cd.loop = false;
-  StopCd(e);
-  StopMidi(e);
-  if (all) {
-    StopWave(e);
-    for (int ch = 0; ch < kSoundChannels; ++ch) {
-      bool looping;
-      {
-        std::lock_guard lock(e.sound.channelMutex);
-        looping = e.sound.channels[static_cast<size_t>(ch)].loop && e.sound.channels[static_cast<size_t>(ch)].active;
-      }
-      if (looping) StopChannel(e, ch);
-    }
-  }
-  StopPlayerMusic(e);
-  SyncMusicTick(e);
-}
-
-MusicMemory RememberMusic(const Engine& e) {
-  const MusicState& m = e.music;
-  MusicMemory r;
-  r.cdTrack = e.app.cdTrack;
-  r.cdLoop = m.cd.loop;
-  r.midiName = e.app.midiName;
-  r.midiLoop = m.midiLoop;
-  if (m.rememberPlayer && !m.voiceAsMusic) {
-    r.playerName = e.app.musicName;
-    r.playerLoop = m.playerLoop;
-  }
-  r.introName = m.introName;
-  r.loopName = m.loopName;
-  return r;
-}
-
-void RestoreMusic(Engine& e, const MusicMemory& r) {
-  MusicState& m = e.music;
-  const int32_t musicFade = m.fadeOutMs;
-  const int32_t cdFade = m.cd.fadeOutMs;
-  m.fadeOutMs = m.cd.fadeOutMs = 0;
-  StopAllSound(e, true);
-  m.fadeOutMs = musicFade;
-  m.cd.fadeOutMs = cdFade;
-  if (r.cdTrack > 0) PlayCdTrack(e, r.cdTrack, r.cdLoop);
-  if (!r.midiName.empty()) PlayMidi(e, r.midiName, r.midiLoop);
-  if (!r.playerName.empty()) {
-    PlayWithPlayer(e, r.playerName, r.playerLoop);
-    m.rememberPlayer = true;
-  }
-  if (!r.introName.empty()) PlayLoopMusic(e, r.introName, r.loopName);
-}
-
 void RunMusicTick(Engine& e) {
   MusicState& m = e.music;
   // A fade-in of a repetition pumps messages, which run the tick again.
@@ -527,16 +441,12 @@ void RunMusicTick(Engine& e) {
   }
 }
 
-void ResetMusic(Engine& e, bool all) {
+void SyncMusicTick(Engine& e) {
   MusicState& m = e.music;
-  const int32_t musicFade = m.fadeOutMs;
-  const int32_t cdFade = m.cd.fadeOutMs;
-  m.fadeOutMs = m.cd.fadeOutMs = 0;
-  StopAllSound(e, all);
-  CloseCd(e);
-  m.fadeOutMs = musicFade;
-  m.cd.fadeOutMs = cdFade;
-  m.rememberPlayer = false;
+  const bool needed = (m.midiLoop && m.midi) || (m.playerLoop && m.playerActive && !m.playerNative);
+  if (needed == m.holdingTick) return;
+  m.holdingTick = needed;
+  e.pump.tickUsers += needed ? 1 : -1;
 }
 
 }  // namespace tavrel

@@ -23,25 +23,9 @@
 #include <span>
 #include <string>
 
-#include "platform/audio/music_lines.h"
-
 namespace tavrel {
 
 struct Engine;
-
-// What a save remembers of the music, and what a load plays again.
-struct MusicMemory {
-  int32_t cdTrack = -1;
-  bool cdLoop = false;
-  std::string midiName;
-  bool midiLoop = false;
-  std::string playerName;  // only when the player's music is to be remembered
-  bool playerLoop = false;
-  std::string introName, loopName;  // two-part music; "" = none
-};
-
-// The music lines of this engine's platform.
-MusicLines& Lines(Engine& e);
 
 // The length of a standard MIDI file in milliseconds, from its tempo map
 // and the last event of its tracks; -1 when it is not one.
@@ -58,28 +42,18 @@ void PlayWithPlayer(Engine& e, const std::string& name, bool loop);
 // Stops the player's music, with the fade-out unless it is a voice.
 void StopPlayerMusic(Engine& e);
 bool IsPlayerPlaying(Engine& e);
-// The player's volume as an attenuation (either thread).
-void SetPlayerVolume(Engine& e, int32_t attenuation);
 
 // Two-part music: stops what played (with the fade-out time) and starts
 // `intro`, then `loop` for ever; an empty intro only stops.
 void PlayLoopMusic(Engine& e, const std::string& intro, const std::string& loop);
 void StopLoopMusic(Engine& e);
 
-// Stops every path without fades (the CD keeps its own fade-out rule);
-// with `all` also the wave and every looping sound channel.
-void StopAllSound(Engine& e, bool all);
-
-// The remembered music, and playing it again after a load.
-MusicMemory RememberMusic(const Engine& e);
-void RestoreMusic(Engine& e, const MusicMemory& m);
+// The maintenance tick wakes waits only while something needs its looping
+// checks: looping MIDI, and player music that repeats through the tick.
+void SyncMusicTick(Engine& e);
 
 // The maintenance tick: looping MIDI and player music are restarted, and a
 // looping CD track.
 void RunMusicTick(Engine& e);
-
-// Reset and shutdown: every path stops at once, without fades (the fade
-// times are kept); with `all` also the wave and every looping channel.
-void ResetMusic(Engine& e, bool all);
 
 }  // namespace tavrel

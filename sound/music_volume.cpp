@@ -3,8 +3,8 @@
 #include <mutex>
 
 #include "core/engine.h"
+#include "platform/audio/music_lines.h"
 #include "sound/channels.h"
-#include "sound/music.h"
 #include "sound/sound_state.h"
 
 namespace tavrel {
@@ -22,6 +22,19 @@ void SetMusicVolume(Engine& e, int32_t attenuation) {
   }
   // So does the player (movies, once they play, too).
   SetPlayerVolume(e, attenuation);
+}
+
+void SetPlayerVolume(Engine& e, int32_t attenuation) {
+  MusicState& m = e.music;
+  const double gain = AttenuationToGain(attenuation);
+  if (gain < 0) return;
+  // Once made, the lines live as long as the engine; setting a gain is safe
+  // from either thread.
+  {
+    std::lock_guard lock(m.gainMutex);
+    if (m.lines) m.lines->SetGain(kPlayerLine, gain);
+  }
+  if (m.playerOnStream.load()) e.platform.audio->SetMusicGain(gain);
 }
 
 }  // namespace tavrel

@@ -9,5 +9,7 @@ struct Engine;
 // Sets the current music attenuation and applies it to what plays music.
 // Both threads call it; it takes channelMutex itself.
 void SetMusicVolume(Engine& e, int32_t attenuation);
+// The player's volume as an attenuation (either thread).
+void SetPlayerVolume(Engine& e, int32_t attenuation);
 
 }  // namespace tavrel

@@ -4,6 +4,7 @@
 #include "sound/channels.h"
 #include "sound/effects.h"
 #include "sound/music.h"
+#include "sound/sound_service.h"
 #include "wait/waiter_state.h"
 
 namespace tavrel {

@@ -4,7 +4,7 @@
 
 #include "core/engine.h"
 #include "debug/show_error.h"
-#include "sound/effects.h"
+#include "platform/text_encoding.h"
 #include "sound/sound_state.h"
 
 namespace tavrel {

@@ -17,7 +17,7 @@
 #include "platform/files/path_resolver.h"
 #include "platform/platform.h"
 #include "platform/text_encoding.h"
-#include "sound/music.h"
+#include "sound/lines.h"
 #include "tests/game_runner.h"
 #include "text/text_state.h"
 

@@ -20,6 +20,7 @@
 #include "platform/platform.h"
 #include "sound/channels.h"
 #include "sound/music_volume.h"
+#include "sound/sound_service.h"
 #include "sound/sound_state.h"
 #include "sound/wave_reader.h"
 #include "tests/game_runner.h"

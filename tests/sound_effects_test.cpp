@@ -20,6 +20,7 @@
 #include "platform/platform.h"
 #include "sound/channels.h"
 #include "sound/effects.h"
+#include "sound/lines.h"
 #include "sound/music.h"
 #include "sound/sound_state.h"
 #include "tests/game_runner.h"

@@ -1,0 +1,11 @@
+#pragma once
+// The music lines of this engine's platform, made when first needed.
+#include "platform/audio/music_lines.h"
+
+namespace tavrel {
+
+struct Engine;
+
+MusicLines& Lines(Engine& e);
+
+}  // namespace tavrel
