@@ -80,6 +80,8 @@ struct Engine {
   // Application shell.
   AppWindow app;
   EngineFlags flags;
+
+  // The wait service: the message queue, its sources and the wait hooks.
   PumpState pump;
 
   // Graphics.
@@ -111,7 +113,7 @@ struct Engine {
   DebugState debug;
   PersistentState persist;
 
-  // Text and input as far as the core needs them.
+  // Text and input.
   TextState text;
   WaitState wait;
   LookbackState lookback;

@@ -1,5 +1,6 @@
 #pragma once
-// The engine-wide sound settings and the table of the 52 sound channels.
+// The sound subsystem's data: the engine-wide sound settings, the table of the
+// 52 sound channels, the effects, voices and wave device, CD audio and music.
 //
 // Two threads use this state: the main thread (every command, the
 // maintenance tick) and, in real time, the sound service thread (ducking of

@@ -1,7 +1,7 @@
 #pragma once
-// State of the text window and of text output that the script core reads and
-// writes: the text cursor, the line and page modes, the textgosub hand-over
-// and the font faces. Drawing comes with the text window itself.
+// The text subsystem's data: the text window and text output (the cursor,
+// the line and page modes, the textgosub hand-over, the font faces), the
+// choices, the click waits with skip and auto modes, and the lookback pages.
 #include <array>
 #include <cstdint>
 #include <deque>
