@@ -4,8 +4,8 @@
 // program while the script waits.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
-#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -20,44 +20,12 @@
 #include "platform/text_encoding.h"
 #include "sound/channels.h"
 #include "sound/wave_reader.h"
+#include "tests/sound_files.h"
 
 namespace tavrel::bench {
 namespace {
 
-void PutU16(std::string& s, uint32_t v) {
-  s += static_cast<char>(v & 0xFF);
-  s += static_cast<char>(v >> 8 & 0xFF);
-}
-void PutU32(std::string& s, uint32_t v) {
-  PutU16(s, v & 0xFFFF);
-  PutU16(s, v >> 16);
-}
-
-// A 16-bit stereo PCM wave file of a 440 Hz tone.
-std::string ToneWave(uint32_t ms) {
-  const uint32_t frames = 44100 * ms / 1000;
-  std::string data;
-  for (uint32_t i = 0; i < frames; ++i) {
-    const auto v = static_cast<int16_t>(8000 * std::sin(2 * M_PI * 440 * i / 44100.0));
-    PutU16(data, static_cast<uint16_t>(v));
-    PutU16(data, static_cast<uint16_t>(v));
-  }
-  std::string fmt;
-  PutU16(fmt, 1);
-  PutU16(fmt, 2);
-  PutU32(fmt, 44100);
-  PutU32(fmt, 44100 * 4);
-  PutU16(fmt, 4);
-  PutU16(fmt, 16);
-  std::string body = "WAVEfmt ";
-  PutU32(body, static_cast<uint32_t>(fmt.size()));
-  body += fmt + "data";
-  PutU32(body, static_cast<uint32_t>(data.size()));
-  body += data;
-  std::string file = "RIFF";
-  PutU32(file, static_cast<uint32_t>(body.size()));
-  return file + body;
-}
+using test::ToneWave;
 
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 

@@ -8,16 +8,14 @@
 #include "interp/container_keys.h"
 #include "persist/persist.h"
 #include "platform/files/file_io.h"
+#include "tests/bytes.h"
 #include "tests/game_runner.h"
 
 namespace tavrel::test {
 namespace {
 
 std::string Record(int32_t number, const std::string& sjis) {
-  std::string out;
-  uint32_t v = static_cast<uint32_t>(number);
-  for (int i = 0; i < 4; ++i) out += static_cast<char>(v >> (8 * i) & 0xFF);
-  return out + sjis + '\0';
+  return Le32(static_cast<uint32_t>(number)) + sjis + '\0';
 }
 
 // A log file as the engine writes it: the count, then each entry quoted

@@ -26,7 +26,7 @@
 namespace tavrel {
 namespace {
 
-using test::PutU16;
+using test::PutLe16;
 using test::FormatBody;
 using test::Chunk;
 using test::Riff;
@@ -35,8 +35,8 @@ using test::PcmWave;
 // Mono IMA ADPCM, 256-byte blocks of 505 samples each.
 std::string ImaAdpcmWave(uint32_t rate, int blocks) {
   std::string format = FormatBody(0x11, 1, rate, 4, 256);
-  PutU16(format, 2);    // extra bytes
-  PutU16(format, 505);  // samples per block
+  PutLe16(format, 2);    // extra bytes
+  PutLe16(format, 505);  // samples per block
   std::string data;
   for (int b = 0; b < blocks; ++b) {
     std::string block(256, '\x37');
