@@ -87,11 +87,10 @@ void BM_EffectAudibleAfterStart(benchmark::State& state) {
 }
 BENCHMARK(BM_EffectAudibleAfterStart)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
-// Loading a one-second 44.1 kHz stereo wave file into a channel (reading,
-// the chunk scan and the conversion), headless.
-void BM_LoadChannelOneSecondWave(benchmark::State& state) {
+// Loading a wave file into a channel, headless, again and again.
+void LoadChannelRepeatedly(benchmark::State& state, const std::string& wave) {
   ScratchFolder folder;
-  folder.Write("tone.wav", ToneWave(1000));
+  folder.Write("tone.wav", wave);
   EngineOptions options;
   options.headless = options.virtualTime = true;
   options.errorStream = nullptr;
@@ -105,7 +104,18 @@ void BM_LoadChannelOneSecondWave(benchmark::State& state) {
   }
   ShutdownSoundDevice(e);
 }
+
+// A one-second 44.1 kHz stereo wave file (reading, the chunk scan and the
+// conversion).
+void BM_LoadChannelOneSecondWave(benchmark::State& state) { LoadChannelRepeatedly(state, ToneWave(1000)); }
 BENCHMARK(BM_LoadChannelOneSecondWave)->Unit(benchmark::kMillisecond);
+
+// A file that holds 50 ms of the second its data chunk declares (22050 Hz
+// mono): the rest of the second is made silent at load.
+void BM_LoadChannelCutShortWave(benchmark::State& state) {
+  LoadChannelRepeatedly(state, test::CutShortWave(50, 22050 * 2));
+}
+BENCHMARK(BM_LoadChannelCutShortWave)->Unit(benchmark::kMillisecond);
 
 const char kBinary[] = TAVREL_BINARY;
 

@@ -77,6 +77,16 @@ PlayResult StartLocked(Engine& e, int channel, bool loop) {
   return Driver(e)->Play(channel, c.chunk, loop);
 }
 
+// The device frames a channel holds for a wave whose data chunk the file
+// cuts short: as many as its header declares, the missing part silent, so
+// that the sound lasts as long as the header says (a btntime2 limit or a
+// voice wait waits for all of it). False when that is more than a sound
+// may take.
+bool DeclaredLengthFrames(const WaveFile& wave, uint64_t* frames) {
+  *frames = WaveFramesIn(wave, wave.declaredDataSize) * kAudioRate / wave.sampleRate;
+  return *frames <= kLargestSoundBytes / (kAudioChannels * sizeof(int16_t));
+}
+
 // Decodes a sound file into device samples (no lock held: decoding takes
 // time and touches no channel).
 bool DecodeSoundFile(Engine& e, const std::string& path, AudioChunk* out) {
@@ -93,9 +103,16 @@ bool DecodeSoundFile(Engine& e, const std::string& path, AudioChunk* out) {
   }
   WaveFile wave;
   if (!ReadWaveFile(file, &wave)) return false;
+  const bool cutShort = wave.data.size() < wave.declaredDataSize;
+  uint64_t declaredFrames = 0;
+  if (cutShort && !DeclaredLengthFrames(wave, &declaredFrames)) return false;
   // Compressed formats (ADPCM and the others the platform knows) are
   // converted to PCM here, once, like PCM is converted to the device rate.
-  return Driver(e)->DecodeWave(std::span<const uint8_t>(wave.format.data(), wave.formatBytes), wave.data, out);
+  if (!Driver(e)->DecodeWave(std::span<const uint8_t>(wave.format.data(), wave.formatBytes), wave.data, out)) {
+    return false;
+  }
+  if (cutShort && out->Frames() < declaredFrames) out->samples.resize(declaredFrames * kAudioChannels, 0);
+  return true;
 }
 
 // Whether a pass could change anything: two-part music waits for its

@@ -29,8 +29,10 @@ double AttenuationToGain(int32_t attenuation);
 bool InitSoundDevice(Engine& e);
 // Loads a whole sound file (a path on disk) into the channel, releasing
 // what it held. Files ending in "ogg" are decoded by the mixer and last at
-// least one second; others are read as RIFF wave files. False when the
-// device, the file or its format fails; nothing is reported.
+// least one second; others are read as RIFF wave files, and one whose data
+// the file cuts short lasts as long as its header declares. False when the
+// device, the file or its format fails, or the sound would be longer than
+// a sound may be (kLargestSoundBytes); nothing is reported.
 bool LoadChannel(Engine& e, int channel, const std::string& path);
 // Starts the channel from its start, once or looping. Channel 0 takes the
 // voice volume, channels 1-49 the effect volume. A start the device refuses

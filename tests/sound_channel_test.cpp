@@ -3,6 +3,7 @@
 // two-part music hand-over, and the real device through SDL's disk driver.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -20,6 +21,7 @@
 #include "sound/channels.h"
 #include "sound/music_volume.h"
 #include "sound/wave_reader.h"
+#include "tests/bytes.h"
 #include "tests/game_runner.h"
 #include "tests/sound_files.h"
 
@@ -152,6 +154,45 @@ TEST_F(SoundEngineTest, LoadsPcmAndAdpcmWithTheirRealLengths) {
   EXPECT_FALSE(LoadChannel(e, 3, WriteFile("odd.wav", Riff(Chunk("fmt ", FormatBody(0x7777, 1, 22050, 4, 256)) +
                                                            Chunk("data", std::string(512, 'x'))))));
   EXPECT_FALSE(Ch(3).allocated);
+}
+
+// A data chunk that the file cuts short still gives the channel the whole
+// declared length, silent past what the file holds, as far as a sound may
+// be long.
+TEST_F(SoundEngineTest, CutShortWaveLastsItsDeclaredLength) {
+  // 50 ms of tone in a file declaring 400 ms: 17640 device frames.
+  ASSERT_TRUE(LoadChannel(e, 1, WriteFile("cut.wav", test::CutShortWave(50, 22050 * 400 / 1000 * 2))));
+  const AudioChunk& pcm = Ch(1).chunk;
+  ASSERT_EQ(pcm.Frames(), 44100u * 400 / 1000);
+  int16_t heldPeak = 0;
+  for (size_t i = 0; i < 44100 / 20 * kAudioChannels; ++i) heldPeak = std::max(heldPeak, pcm.samples[i]);
+  EXPECT_GT(heldPeak, 7000);
+  const size_t silentFrom = (44100 / 20 + 16) * kAudioChannels;  // past the resampler's tail
+  EXPECT_EQ(std::count(pcm.samples.begin() + static_cast<ptrdiff_t>(silentFrom), pcm.samples.end(), 0),
+            static_cast<ptrdiff_t>(pcm.samples.size() - silentFrom));
+  const uint32_t start = Now();
+  PlayChannel(e, 1, false);
+  PumpUntil(start + 390);
+  EXPECT_TRUE(IsChannelPlaying(e, 1)) << ClockDiff(Now(), start);
+  PumpUntil(start + 400);
+  EXPECT_FALSE(IsChannelPlaying(e, 1));
+
+  // ADPCM: the declared blocks (8 of 505 samples at 22050 Hz) of which the
+  // file holds 2.
+  std::string adpcm = ImaAdpcmWave(22050, 2);
+  test::SetLe(adpcm, adpcm.find("data") + 4, 8 * 256, 4);
+  ASSERT_TRUE(LoadChannel(e, 2, WriteFile("cut_adpcm.wav", adpcm)));
+  EXPECT_EQ(Ch(2).chunk.Frames(), 8u * 505 * 2);
+
+  // A declared length past the largest sound is refused before anything is
+  // made of it: one frame too many, and the "unknown length" of a wave
+  // written as a stream.
+  // Each byte of 22050 Hz mono becomes four device bytes.
+  const uint32_t largestMonoBytes = static_cast<uint32_t>(kLargestSoundBytes / 4);
+  for (uint32_t declared : {largestMonoBytes + 2, 0xFFFFFFFFu}) {
+    EXPECT_FALSE(LoadChannel(e, 3, WriteFile("huge.wav", test::CutShortWave(50, declared)))) << declared;
+    EXPECT_FALSE(Ch(3).allocated) << declared;
+  }
 }
 
 TEST_F(SoundEngineTest, OneShotIsReleasedWithinATickOfItsEnd) {

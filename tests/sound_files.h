@@ -69,6 +69,14 @@ inline std::string SilentWave(uint32_t ms) {
   return Riff(Chunk("fmt ", FormatBody(1, 1, 22050, 16, 2)) + Chunk("data", std::string(22050 * ms / 1000 * 2, '\0')));
 }
 
+// A file cut short: a 16-bit mono tone at 22050 Hz (44.1 bytes a
+// millisecond) of which the file holds `heldMs`, while its data chunk
+// declares `declaredBytes`.
+inline std::string CutShortWave(uint32_t heldMs, uint32_t declaredBytes) {
+  return Riff(Chunk("fmt ", FormatBody(1, 1, 22050, 16, 2)) +
+              Chunk("data", ToneSamples(22050, 1, heldMs, 440, kToneAmplitude), declaredBytes));
+}
+
 // The 16-bit samples SDL's disk driver recorded into a file.
 inline std::vector<int16_t> ReadRecordedSamples(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
