@@ -68,6 +68,13 @@ void SyncTickUse(Engine& e) {
   e.pump.tickUsers += any ? 1 : -1;
 }
 
+// Whether the started one-shot channel still has sound to play; the caller
+// holds channelMutex. A channel started without a sound has none: it has
+// finished at once, so that nothing waits for it for ever.
+bool StillSoundsLocked(Engine& e, const SoundChannel& c, int channel) {
+  return c.allocated && !Driver(e)->HasFinished(channel);
+}
+
 // Starts a channel that holds its sound; the caller holds channelMutex.
 PlayResult StartLocked(Engine& e, int channel, bool loop) {
   SoundChannel& c = e.sound.channels[static_cast<size_t>(channel)];
@@ -263,8 +270,7 @@ bool IsChannelPlayingLocked(Engine& e, int channel) {
   SoundState& s = e.sound;
   SoundChannel& c = s.channels[static_cast<size_t>(channel)];
   if (!s.initialised || !c.active || c.loop) return false;
-  // A channel that was started without a sound never ends by itself.
-  if (!c.allocated || !Driver(e)->HasFinished(channel)) return true;
+  if (StillSoundsLocked(e, c, channel)) return true;
   StopChannelLocked(e, channel);
   return false;
 }
@@ -355,9 +361,7 @@ void ServicePass(Engine& e, uint32_t now) {
   if (s.loopMusicState.load() != kLoopMusicIntro) return;  // stopped meanwhile
   std::lock_guard lock(s.channelMutex);
   SoundChannel& intro = s.channels[kLoopIntroChannel];
-  if (intro.active && !intro.loop) {
-    if (!intro.allocated || !Driver(e)->HasFinished(kLoopIntroChannel)) return;
-  }
+  if (intro.active && !intro.loop && StillSoundsLocked(e, intro, kLoopIntroChannel)) return;
   StopChannelLocked(e, kLoopIntroChannel);
   const PlayResult r = StartLocked(e, kLoopMusicChannel, true);
   if (r != PlayResult::kOk) s.pendingPlayFailure.store(static_cast<int>(r));

@@ -43,7 +43,8 @@ void StopChannel(Engine& e, int channel);
 // Sets the channel's attenuation; it applies to the loaded sound.
 void SetChannelVolume(Engine& e, int channel, int32_t attenuation);
 // True while a one-shot channel plays. A channel found finished is released.
-// Looping and idle channels are not "playing".
+// Looping and idle channels are not "playing", and neither is one started
+// without a sound.
 bool IsChannelPlaying(Engine& e, int channel);
 // Stops the service, releases every channel and closes the device.
 void ShutdownSoundDevice(Engine& e);

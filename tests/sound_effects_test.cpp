@@ -447,6 +447,7 @@ TEST_F(SoundEffectsTest, MenuChoiceVoices) {
 
 // btntime2 holds a button wait's time limit back while channel 49 plays a
 // one-shot sound, for as long as the sound's header says; btntime does not.
+// A channel that holds no sound never holds it back.
 TEST(SoundEffectsGame, ButtonTimeLimitWaitsForChannel49) {
   const struct {
     const char* what;
@@ -460,6 +461,7 @@ TEST(SoundEffectsGame, ButtonTimeLimitWaitsForChannel49) {
       {"cut short", "", "btntime2 100\ndwave 49, \"cut.wav\"", 400, 450},
       // A stream's "unknown length" is more than a sound may be: not loaded.
       {"declared past the largest sound", "", "btntime2 100\ndwave 49, \"stream.wav\"", 100, 150},
+      {"empty channel", "dsound", "btntime2 100\ndwaveplay 49", 100, 150},
   };
   for (const auto& c : cases) {
     test::TestGame g;
