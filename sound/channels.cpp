@@ -251,6 +251,14 @@ void StopChannel(Engine& e, int channel) {
   SyncTickUse(e);
 }
 
+void StopAllChannels(Engine& e) {
+  {
+    std::lock_guard lock(e.sound.channelMutex);
+    for (int ch = 0; ch < kSoundChannels; ++ch) StopChannelLocked(e, ch);
+  }
+  SyncTickUse(e);
+}
+
 void SetChannelVolumeLocked(Engine& e, int channel, int32_t attenuation) {
   SoundChannel& c = e.sound.channels[static_cast<size_t>(channel)];
   c.volume = attenuation;

@@ -40,6 +40,8 @@ bool LoadChannel(Engine& e, int channel, const std::string& path);
 void PlayChannel(Engine& e, int channel, bool loop);
 // Releases the channel at once.
 void StopChannel(Engine& e, int channel);
+// Releases every channel at once, one-shot and looping.
+void StopAllChannels(Engine& e);
 // Sets the channel's attenuation; it applies to the loaded sound.
 void SetChannelVolume(Engine& e, int channel, int32_t attenuation);
 // True while a one-shot channel plays. A channel found finished is released.

@@ -311,6 +311,32 @@ TEST_F(SoundEffectsTest, WaveOnceAndLoopingOnTheTick) {
   EXPECT_FALSE(e.soundEffects.wave.open);
 }
 
+// winexec stops every path of music, every channel (one-shot ones too) and
+// the wave device before the program starts; the program still runs.
+TEST_F(SoundEffectsTest, WinexecStopsAllMusicAndSoundFirst) {
+  game.Write("long.wav", SilentWave(5000));
+  game.Write("tune.mid", test::MidiFile(8, 500000));
+  Do("bgm \"long.wav\"");
+  Do("play \"tune.mid\"");
+  Do("loopbgm \"a.wav\", \"long.wav\"");
+  Do("dwaveloop 3, \"a.wav\"");
+  Do("dwave 5, \"long.wav\"");
+  Do("wave \"long.wav\"");
+  ASSERT_TRUE(IsPlayerPlaying(e));
+  ASSERT_TRUE(IsMidiPlaying(e));
+  ASSERT_TRUE(IsWavePlaying(e));
+  ASSERT_TRUE(Ch(3).active && Ch(5).active && Ch(kLoopIntroChannel).active);
+
+  Do("winexec \"touch ran\", 1");
+  EXPECT_TRUE(game.Exists("ran"));
+  EXPECT_FALSE(IsPlayerPlaying(e));
+  EXPECT_FALSE(IsMidiPlaying(e));
+  EXPECT_FALSE(e.soundEffects.wave.open);
+  EXPECT_EQ(e.sound.loopMusicState, kLoopMusicIdle);
+  for (int ch = 0; ch < kSoundChannels; ++ch) EXPECT_FALSE(Ch(ch).active) << ch;
+  EXPECT_EQ(e.pump.tickUsers, 0);
+}
+
 bool CopyLibrary(test::TestGame& g, const char* from, const std::string& name) {
   std::string bytes;
   if (!ReadWholeFile(from, &bytes)) return false;
