@@ -206,9 +206,8 @@ bool LoadChannel(Engine& e, int channel, const std::string& path) {
   StopChannel(e, channel);
   AudioChunk chunk;
   if (!DecodeSoundFile(e, path, &chunk)) return false;
-  // The original device asked here for the buffer's notification interface
-  // and failed with "!" or "!not3"; the mixer reports a channel's end by
-  // itself, so those failures cannot happen.
+  // The mixer reports each channel's end by itself: no end-of-play
+  // notification has to be set up, so a decoded sound always loads.
   std::lock_guard lock(e.sound.channelMutex);
   SoundChannel& c = e.sound.channels[static_cast<size_t>(channel)];
   c.chunk = std::move(chunk);
