@@ -2,9 +2,9 @@
 // device (SDL's disk driver records the mixed stream), how long loading a
 // sound into a channel takes, and what playing music costs the tavrel
 // program while the script waits.
+#include <algorithm>
 #include <benchmark/benchmark.h>
 #include <chrono>
-#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -21,44 +21,12 @@
 #include "sound/channels.h"
 #include "sound/sound_service.h"
 #include "sound/wave_reader.h"
+#include "tests/sound_files.h"
 
 namespace tavrel::bench {
 namespace {
 
-void PutU16(std::string& s, uint32_t v) {
-  s += static_cast<char>(v & 0xFF);
-  s += static_cast<char>(v >> 8 & 0xFF);
-}
-void PutU32(std::string& s, uint32_t v) {
-  PutU16(s, v & 0xFFFF);
-  PutU16(s, v >> 16);
-}
-
-// A 16-bit stereo PCM wave file of a 440 Hz tone.
-std::string ToneWave(uint32_t ms) {
-  const uint32_t frames = 44100 * ms / 1000;
-  std::string data;
-  for (uint32_t i = 0; i < frames; ++i) {
-    const auto v = static_cast<int16_t>(8000 * std::sin(2 * M_PI * 440 * i / 44100.0));
-    PutU16(data, static_cast<uint16_t>(v));
-    PutU16(data, static_cast<uint16_t>(v));
-  }
-  std::string fmt;
-  PutU16(fmt, 1);
-  PutU16(fmt, 2);
-  PutU32(fmt, 44100);
-  PutU32(fmt, 44100 * 4);
-  PutU16(fmt, 4);
-  PutU16(fmt, 16);
-  std::string body = "WAVEfmt ";
-  PutU32(body, static_cast<uint32_t>(fmt.size()));
-  body += fmt + "data";
-  PutU32(body, static_cast<uint32_t>(data.size()));
-  body += data;
-  std::string file = "RIFF";
-  PutU32(file, static_cast<uint32_t>(body.size()));
-  return file + body;
-}
+using test::ToneWave;
 
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
@@ -120,11 +88,10 @@ void BM_EffectAudibleAfterStart(benchmark::State& state) {
 }
 BENCHMARK(BM_EffectAudibleAfterStart)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
 
-// Loading a one-second 44.1 kHz stereo wave file into a channel (reading,
-// the chunk scan and the conversion), headless.
-void BM_LoadChannelOneSecondWave(benchmark::State& state) {
+// Loading a wave file into a channel, headless, again and again.
+void LoadChannelRepeatedly(benchmark::State& state, const std::string& wave) {
   ScratchFolder folder;
-  folder.Write("tone.wav", ToneWave(1000));
+  folder.Write("tone.wav", wave);
   EngineOptions options;
   options.headless = options.virtualTime = true;
   options.errorStream = nullptr;
@@ -138,7 +105,18 @@ void BM_LoadChannelOneSecondWave(benchmark::State& state) {
   }
   ShutdownSoundDevice(e);
 }
+
+// A one-second 44.1 kHz stereo wave file (reading, the chunk scan and the
+// conversion).
+void BM_LoadChannelOneSecondWave(benchmark::State& state) { LoadChannelRepeatedly(state, ToneWave(1000)); }
 BENCHMARK(BM_LoadChannelOneSecondWave)->Unit(benchmark::kMillisecond);
+
+// A file that holds 50 ms of the second its data chunk declares (22050 Hz
+// mono): the rest of the second is made silent at load.
+void BM_LoadChannelCutShortWave(benchmark::State& state) {
+  LoadChannelRepeatedly(state, test::CutShortWave(50, 22050 * 2));
+}
+BENCHMARK(BM_LoadChannelCutShortWave)->Unit(benchmark::kMillisecond);
 
 const char kBinary[] = TAVREL_BINARY;
 

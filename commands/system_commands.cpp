@@ -19,7 +19,10 @@
 #include "plugins/tavrel_plugin.h"
 #include "resources/archive.h"
 #include "resources/resource_lookup.h"
+#include "sound/channels.h"
+#include "sound/music.h"
 #include "wait/message_pump.h"
+#include "sound/all_sound.h"
 
 namespace tavrel {
 namespace {
@@ -197,15 +200,17 @@ void Cmd_shell(Engine& e) {
   OpenWithDesktop(path ? *path : SjisToUtf8(target.view()));
 }
 
-// winexec command line, wait: starts a program (from an argument vector,
-// never through a shell); with wait, the engine keeps its window alive until
-// the program exits.
+// winexec command line, wait: stops all music and sound, so that the game
+// does not go on sounding over the program it hands over to, then starts
+// the program (from an argument vector, never through a shell); with wait,
+// the engine keeps its window alive until the program exits.
 void Cmd_winexec(Engine& e) {
   StrBuf line;
   ReadString(e, line);
   ExpectComma(e);
   int32_t wait = ReadExpression(e);
-  // Music and sounds stop here once they exist.
+  StopAllSound(e, true);
+  StopAllChannels(e);  // the one-shot sounds too
   std::vector<std::string> argv = SplitCommandLine(SjisToUtf8(line.view()));
   if (argv.empty()) return;
   if (argv[0].find('/') == std::string::npos) {

@@ -62,6 +62,10 @@ void SyncSoundTickUse(Engine& e) {
   e.pump.tickUsers += any ? 1 : -1;
 }
 
+bool StillSoundsLocked(Engine& e, const SoundChannel& c, int channel) {
+  return c.allocated && !Driver(e)->HasFinished(channel);
+}
+
 PlayResult StartChannelLocked(Engine& e, int channel, bool loop) {
   SoundChannel& c = e.sound.channels[static_cast<size_t>(channel)];
   c.loop = loop;
@@ -71,6 +75,18 @@ PlayResult StartChannelLocked(Engine& e, int channel, bool loop) {
 }
 
 namespace {
+
+// The device frames a channel holds for a wave whose data chunk the file
+// cuts short: as many as its header declares, the missing part silent, so
+// that the sound lasts as long as the header says (a btntime2 limit or a
+// voice wait waits for all of it), within what a sound may take. A header
+// that declares more than that (a file written as a stream, whose writer
+// never went back to fill in the length, says 0xFFFFFFFF) tells nothing
+// about the sound's length: it plays the bytes the file holds.
+uint64_t DeclaredLengthFrames(const WaveFile& wave) {
+  const uint64_t frames = WaveFramesIn(wave, wave.declaredDataSize) * kAudioRate / wave.sampleRate;
+  return frames <= kLargestSoundBytes / (kAudioChannels * sizeof(int16_t)) ? frames : 0;
+}
 
 // Decodes a sound file into device samples (no lock held: decoding takes
 // time and touches no channel).
@@ -88,9 +104,14 @@ bool DecodeSoundFile(Engine& e, const std::string& path, AudioChunk* out) {
   }
   WaveFile wave;
   if (!ReadWaveFile(file, &wave)) return false;
+  const uint64_t declaredFrames = wave.data.size() < wave.declaredDataSize ? DeclaredLengthFrames(wave) : 0;
   // Compressed formats (ADPCM and the others the platform knows) are
   // converted to PCM here, once, like PCM is converted to the device rate.
-  return Driver(e)->DecodeWave(std::span<const uint8_t>(wave.format.data(), wave.formatBytes), wave.data, out);
+  if (!Driver(e)->DecodeWave(std::span<const uint8_t>(wave.format.data(), wave.formatBytes), wave.data, out)) {
+    return false;
+  }
+  if (out->Frames() < declaredFrames) out->samples.resize(declaredFrames * kAudioChannels, 0);
+  return true;
 }
 
 }  // namespace
@@ -142,9 +163,8 @@ bool LoadChannel(Engine& e, int channel, const std::string& path) {
   StopChannel(e, channel);
   AudioChunk chunk;
   if (!DecodeSoundFile(e, path, &chunk)) return false;
-  // The mixer reports a channel's end by itself, so a loaded channel needs
-  // no end notification of its own, and loading cannot fail for lack of
-  // one.
+  // The mixer reports each channel's end by itself: no end-of-play
+  // notification has to be set up, so a decoded sound always loads.
   std::lock_guard lock(e.sound.channelMutex);
   SoundChannel& c = e.sound.channels[static_cast<size_t>(channel)];
   c.chunk = std::move(chunk);
@@ -187,6 +207,14 @@ void StopChannel(Engine& e, int channel) {
   SyncSoundTickUse(e);
 }
 
+void StopAllChannels(Engine& e) {
+  {
+    std::lock_guard lock(e.sound.channelMutex);
+    for (int ch = 0; ch < kSoundChannels; ++ch) StopChannelLocked(e, ch);
+  }
+  SyncSoundTickUse(e);
+}
+
 void SetChannelVolumeLocked(Engine& e, int channel, int32_t attenuation) {
   SoundChannel& c = e.sound.channels[static_cast<size_t>(channel)];
   c.volume = attenuation;
@@ -206,8 +234,7 @@ bool IsChannelPlayingLocked(Engine& e, int channel) {
   SoundState& s = e.sound;
   SoundChannel& c = s.channels[static_cast<size_t>(channel)];
   if (!s.initialised || !c.active || c.loop) return false;
-  // A channel that was started without a sound never ends by itself.
-  if (!c.allocated || !Driver(e)->HasFinished(channel)) return true;
+  if (StillSoundsLocked(e, c, channel)) return true;
   StopChannelLocked(e, channel);
   return false;
 }

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "platform/audio/audio.h"
+#include "sound/sound_state.h"
 
 namespace tavrel {
 
@@ -27,8 +28,11 @@ double AttenuationToGain(int32_t attenuation);
 bool InitSoundDevice(Engine& e);
 // Loads a whole sound file (a path on disk) into the channel, releasing
 // what it held. Files ending in "ogg" are decoded by the mixer and last at
-// least one second; others are read as RIFF wave files. False when the
-// device, the file or its format fails; nothing is reported.
+// least one second; others are read as RIFF wave files, and one whose data
+// the file cuts short lasts as long as its header declares. False when the
+// device, the file or its format fails; nothing is reported. A declared
+// length beyond what a sound may take (kLargestSoundBytes) says nothing of
+// the sound's length: the bytes the file holds are played.
 bool LoadChannel(Engine& e, int channel, const std::string& path);
 // Starts the channel from its start, once or looping. Channel 0 takes the
 // voice volume, channels 1-49 the effect volume. A start the device refuses
@@ -36,10 +40,13 @@ bool LoadChannel(Engine& e, int channel, const std::string& path);
 void PlayChannel(Engine& e, int channel, bool loop);
 // Releases the channel at once.
 void StopChannel(Engine& e, int channel);
+// Releases every channel at once, one-shot and looping.
+void StopAllChannels(Engine& e);
 // Sets the channel's attenuation; it applies to the loaded sound.
 void SetChannelVolume(Engine& e, int channel, int32_t attenuation);
 // True while a one-shot channel plays. A channel found finished is released.
-// Looping and idle channels are not "playing".
+// Looping and idle channels are not "playing", and neither is one started
+// without a sound.
 bool IsChannelPlaying(Engine& e, int channel);
 // The maintenance tick's work: one-shot channels 0-48 that have finished are
 // released.
@@ -63,6 +70,10 @@ void SyncSoundTickUse(Engine& e);
 void StopChannelLocked(Engine& e, int channel);
 void SetChannelVolumeLocked(Engine& e, int channel, int32_t attenuation);
 bool IsChannelPlayingLocked(Engine& e, int channel);
+// Whether the started one-shot channel still has sound to play. A channel
+// started without a sound has none: it has finished at once, so that nothing
+// waits for it for ever.
+bool StillSoundsLocked(Engine& e, const SoundChannel& c, int channel);
 // Starts a channel that holds its sound.
 PlayResult StartChannelLocked(Engine& e, int channel, bool loop);
 

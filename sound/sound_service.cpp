@@ -108,9 +108,7 @@ void ServicePass(Engine& e, uint32_t now) {
   if (s.loopMusicState.load() != kLoopMusicIntro) return;  // stopped meanwhile
   std::lock_guard lock(s.channelMutex);
   SoundChannel& intro = s.channels[kLoopIntroChannel];
-  if (intro.active && !intro.loop) {
-    if (!intro.allocated || !Driver(e)->HasFinished(kLoopIntroChannel)) return;
-  }
+  if (intro.active && !intro.loop && StillSoundsLocked(e, intro, kLoopIntroChannel)) return;
   StopChannelLocked(e, kLoopIntroChannel);
   const PlayResult r = StartChannelLocked(e, kLoopMusicChannel, true);
   if (r != PlayResult::kOk) s.pendingPlayFailure.store(static_cast<int>(r));

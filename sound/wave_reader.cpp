@@ -72,4 +72,14 @@ bool ReadWaveFile(std::span<const uint8_t> file, WaveFile* out) {
   return out->channels != 0 && out->sampleRate != 0 && out->blockAlign != 0;
 }
 
+uint64_t WaveFramesIn(const WaveFile& wave, uint64_t bytes) {
+  const uint64_t blocks = bytes / wave.blockAlign;
+  if (wave.formatTag != kWaveFormatMsAdpcm && wave.formatTag != kWaveFormatImaAdpcm) return blocks;
+  // Both ADPCM formats keep the samples per block after the count of extra
+  // bytes.
+  constexpr uint32_t kSamplesPerBlockAt = 18;
+  if (wave.formatBytes < kSamplesPerBlockAt + 2) return 0;
+  return blocks * LoadLe16(wave.format.data() + kSamplesPerBlockAt);
+}
+
 }  // namespace tavrel

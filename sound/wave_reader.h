@@ -2,7 +2,8 @@
 // The RIFF wave reader of the channel loader. It does not walk the chunk
 // list: it scans the file byte by byte for the format chunk's identifier,
 // reads the format into a fixed 146-byte area, then scans on for the data
-// chunk. Sizes in the file are never trusted beyond the bytes that exist.
+// chunk. No size in the file makes it read past its end: the data chunk is
+// what the file holds, with the size its header declares kept beside it.
 #include <array>
 #include <cstdint>
 #include <span>
@@ -12,6 +13,8 @@ namespace tavrel {
 // The size of the format area; a longer format chunk keeps only its start.
 constexpr size_t kWaveFormatArea = 146;
 constexpr uint16_t kWaveFormatPcm = 1;
+constexpr uint16_t kWaveFormatMsAdpcm = 2;
+constexpr uint16_t kWaveFormatImaAdpcm = 0x11;
 
 struct WaveFile {
   std::array<uint8_t, kWaveFormatArea> format{};  // zero where the chunk was shorter
@@ -32,5 +35,11 @@ struct WaveFile {
 // data chunk's size, or when the format cannot describe a sound (no
 // channels, no sample rate, no block size).
 bool ReadWaveFile(std::span<const uint8_t> file, WaveFile* out);
+
+// The sample frames, at the file's own rate, that `bytes` of the data of a
+// wave that ReadWaveFile accepted hold: one a block, or for ADPCM the
+// samples per block its format gives (0 when it does not give them). A
+// block cut short counts for nothing.
+uint64_t WaveFramesIn(const WaveFile& wave, uint64_t bytes);
 
 }  // namespace tavrel

@@ -7,16 +7,9 @@
 #include <string>
 #include <vector>
 
-namespace tavrel::test {
+#include "tests/bytes.h"
 
-inline void PutU16(std::string& out, uint32_t v) {
-  out += static_cast<char>(v >> 8 & 0xFF);
-  out += static_cast<char>(v & 0xFF);
-}
-inline void PutU32(std::string& out, uint32_t v) {
-  PutU16(out, v >> 16);
-  PutU16(out, v & 0xFFFF);
-}
+namespace tavrel::test {
 
 struct ZrcMember {
   std::string name;  // as stored (Shift-JIS bytes)
@@ -35,14 +28,14 @@ inline std::string ZrcIndex(const std::vector<ZrcMember>& members, int64_t base 
     entries += m.name;
     entries += '\0';
     entries += static_cast<char>(m.kind);
-    PutU32(entries, offset);
-    PutU32(entries, static_cast<uint32_t>(m.data.size()));
-    PutU32(entries, static_cast<uint32_t>(m.originalSize < 0 ? m.data.size() : m.originalSize));
+    PutBe32(entries, offset);
+    PutBe32(entries, static_cast<uint32_t>(m.data.size()));
+    PutBe32(entries, static_cast<uint32_t>(m.originalSize < 0 ? m.data.size() : m.originalSize));
     offset += static_cast<uint32_t>(m.data.size());
   }
   std::string out;
-  PutU16(out, static_cast<uint32_t>(members.size()));
-  PutU32(out, static_cast<uint32_t>(base < 0 ? 6 + entries.size() : base));
+  PutBe16(out, static_cast<uint32_t>(members.size()));
+  PutBe32(out, static_cast<uint32_t>(base < 0 ? 6 + entries.size() : base));
   return out + entries;
 }
 
@@ -60,13 +53,13 @@ inline std::string PlainArchive(const std::vector<std::pair<std::string, std::st
   for (const auto& [name, bytes] : members) {
     entries += name;
     entries += '\0';
-    PutU32(entries, static_cast<uint32_t>(data.size()));
-    PutU32(entries, static_cast<uint32_t>(bytes.size()));
+    PutBe32(entries, static_cast<uint32_t>(data.size()));
+    PutBe32(entries, static_cast<uint32_t>(bytes.size()));
     data += bytes;
   }
   std::string out;
-  PutU16(out, static_cast<uint32_t>(members.size()));
-  PutU32(out, static_cast<uint32_t>(6 + entries.size()));
+  PutBe16(out, static_cast<uint32_t>(members.size()));
+  PutBe32(out, static_cast<uint32_t>(6 + entries.size()));
   return out + entries + data;
 }
 

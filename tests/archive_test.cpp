@@ -17,6 +17,7 @@
 #include "resources/archive.h"
 #include "resources/resource_state.h"
 #include "tests/archive_bytes.h"
+#include "tests/bytes.h"
 #include "tests/game_runner.h"
 
 namespace tavrel::test {
@@ -130,10 +131,6 @@ TEST(ArchiveFind, GivesTheEntryWithTheVariantShift) {
   }
 }
 
-// Sets the big-endian number of `bytes` bytes at `at`.
-void Patch(std::string& file, size_t at, uint32_t value, int bytes = 4) {
-  for (int i = 0; i < bytes; ++i) file[at + i] = static_cast<char>(value >> (8 * (bytes - 1 - i)) & 0xFF);
-}
 // Where the offset field of the entry `name` is.
 size_t OffsetField(const std::string& file, const std::string& name) {
   return file.find(name + std::string(1, '\0')) + name.size() + 2;
@@ -153,21 +150,21 @@ TEST(ArchiveFind, DamagedIndexesLoseOnlyWhatCannotBeRead) {
   // Two entries, the second cut off after its kind; the first one's data
   // are the first bytes of its own name, so that they lie inside the file.
   std::string cutInside;
-  PutU16(cutInside, 2);
-  PutU32(cutInside, 0);
+  PutBe16(cutInside, 2);
+  PutBe32(cutInside, 0);
   cutInside += std::string("a.txt\0\0", 7);
-  PutU32(cutInside, 6);
-  PutU32(cutInside, 4);
-  PutU32(cutInside, 4);
+  PutBe32(cutInside, 6);
+  PutBe32(cutInside, 4);
+  PutBe32(cutInside, 4);
   cutInside += std::string("b.txt\0\0", 7);
   std::string overCount = whole;
-  Patch(overCount, 0, 60000, 2);
+  SetBe(overCount, 0, 60000, 2);
   std::string offsetBeyond = whole;
-  Patch(offsetBeyond, OffsetField(whole, "b.txt"), static_cast<uint32_t>(whole.size()));
+  SetBe(offsetBeyond, OffsetField(whole, "b.txt"), static_cast<uint32_t>(whole.size()), 4);
   std::string sizeBeyond = whole;
-  Patch(sizeBeyond, OffsetField(whole, "b.txt") + 4, 5);
+  SetBe(sizeBeyond, OffsetField(whole, "b.txt") + 4, 5, 4);
   std::string baseBeyond = whole;
-  Patch(baseBeyond, 2, 0xFFFFFFF0u);
+  SetBe(baseBeyond, 2, 0xFFFFFFF0u, 4);
   std::string longName = Zrc({Stored(std::string(kMaxArchiveNameBytes + 1, 'n')), good[0], good[1]});
   const std::vector<Case> cases = {
       {"an empty file", "", "arc1.zrc", "arc1.zrc"},

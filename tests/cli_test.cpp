@@ -5,20 +5,11 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "tests/bytes.h"
 #include "tests/game_runner.h"
 
 namespace tavrel::test {
 namespace {
-
-uint32_t U32At(const std::string& s, size_t at) {
-  uint32_t v = 0;
-  for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(static_cast<uint8_t>(s[at + i])) << (8 * i);
-  return v;
-}
-
-uint16_t U16At(const std::string& s, size_t at) {
-  return static_cast<uint16_t>(static_cast<uint8_t>(s[at]) | static_cast<uint8_t>(s[at + 1]) << 8);
-}
 
 TEST(CommandLine, HelpAndVersionRunNoGame) {
   for (const char* option : {"--help", "--version"}) {
@@ -133,15 +124,15 @@ TEST(CommandLine, ScriptedInputAndScreenshot) {
   const uint32_t pixels = 640 * 3 * 480;
   ASSERT_EQ(bmp.size(), 54 + pixels);
   EXPECT_EQ(bmp.substr(0, 2), "BM");
-  EXPECT_EQ(U32At(bmp, 2), 54 + pixels);
-  EXPECT_EQ(U32At(bmp, 10), 54u);
-  EXPECT_EQ(U32At(bmp, 14), 40u);
-  EXPECT_EQ(U32At(bmp, 18), 640u);
-  EXPECT_EQ(U32At(bmp, 22), 480u);
-  EXPECT_EQ(U16At(bmp, 26), 1);
-  EXPECT_EQ(U16At(bmp, 28), 24);
-  EXPECT_EQ(U32At(bmp, 30), 0u);
-  EXPECT_EQ(U32At(bmp, 34), 0u);  // biSizeImage, left 0 as bitmaps are written
+  EXPECT_EQ(GetLe32(bmp, 2), 54 + pixels);
+  EXPECT_EQ(GetLe32(bmp, 10), 54u);
+  EXPECT_EQ(GetLe32(bmp, 14), 40u);
+  EXPECT_EQ(GetLe32(bmp, 18), 640u);
+  EXPECT_EQ(GetLe32(bmp, 22), 480u);
+  EXPECT_EQ(GetLe16(bmp, 26), 1);
+  EXPECT_EQ(GetLe16(bmp, 28), 24);
+  EXPECT_EQ(GetLe32(bmp, 30), 0u);
+  EXPECT_EQ(GetLe32(bmp, 34), 0u);  // biSizeImage, left 0 as bitmaps are written
   EXPECT_EQ(bmp.find_first_not_of('\0', 54), std::string::npos);
 }
 

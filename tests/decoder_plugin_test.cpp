@@ -16,6 +16,7 @@
 #include "platform/files/file_io.h"
 #include "platform/files/path_resolver.h"
 #include "platform/platform.h"
+#include "tests/bytes.h"
 #include "tests/game_runner.h"
 
 namespace tavrel::test {
@@ -23,28 +24,20 @@ namespace {
 
 constexpr uint32_t kNullBlock = 0xFFFFFFFF;
 
-void PutU32(std::string& s, uint32_t v) {
-  for (int i = 0; i < 4; ++i) s += static_cast<char>(v >> (8 * i) & 0xFF);
-}
-void PutU16(std::string& s, uint32_t v) {
-  s += static_cast<char>(v & 0xFF);
-  s += static_cast<char>(v >> 8 & 0xFF);
-}
-
 // A BITMAPINFOHEADER of biSize bytes (zeros behind the first 40).
 std::string InfoHeader(int32_t w, int32_t h, int bitCount, uint32_t clrUsed = 0, uint32_t biSize = 40) {
   std::string s;
-  PutU32(s, biSize);
-  PutU32(s, static_cast<uint32_t>(w));
-  PutU32(s, static_cast<uint32_t>(h));
-  PutU16(s, 1);
-  PutU16(s, static_cast<uint32_t>(bitCount));
-  PutU32(s, 0);     // biCompression
-  PutU32(s, 1234);  // biSizeImage: kept as the plug-in says
-  PutU32(s, 2835);
-  PutU32(s, 2835);
-  PutU32(s, clrUsed);
-  PutU32(s, 0);
+  PutLe32(s, biSize);
+  PutLe32(s, static_cast<uint32_t>(w));
+  PutLe32(s, static_cast<uint32_t>(h));
+  PutLe16(s, 1);
+  PutLe16(s, static_cast<uint32_t>(bitCount));
+  PutLe32(s, 0);     // biCompression
+  PutLe32(s, 1234);  // biSizeImage: kept as the plug-in says
+  PutLe32(s, 2835);
+  PutLe32(s, 2835);
+  PutLe32(s, clrUsed);
+  PutLe32(s, 0);
   s.resize(std::max<size_t>(s.size(), biSize), '\0');
   return s;
 }
@@ -71,12 +64,12 @@ std::string Pixels(size_t n, int seed) {
 // blocks to hand over (kNullBlock as a length: a null block).
 std::string Tpic(uint32_t result, const std::string* info, const std::string* bits) {
   std::string s = "TPIC";
-  PutU32(s, result);
+  PutLe32(s, result);
   for (const std::string* block : {info, bits}) {
     if (block == nullptr) {
-      PutU32(s, kNullBlock);
+      PutLe32(s, kNullBlock);
     } else {
-      PutU32(s, static_cast<uint32_t>(block->size()));
+      PutLe32(s, static_cast<uint32_t>(block->size()));
       s += *block;
     }
   }

@@ -9,19 +9,11 @@
 #include "core/dib_image.h"
 #include "graphics/bmp_file.h"
 #include "graphics/product_table.h"
+#include "tests/bytes.h"
 #include "tests/game_runner.h"
 
 namespace tavrel::test {
 namespace {
-
-void Le16(std::string& s, uint32_t v) {
-  s += static_cast<char>(v & 0xFF);
-  s += static_cast<char>(v >> 8 & 0xFF);
-}
-void Le32(std::string& s, uint32_t v) {
-  Le16(s, v & 0xFFFF);
-  Le16(s, v >> 16);
-}
 
 // A bitmap file written by hand, field by field, so that every header can
 // lie as a test needs.
@@ -42,20 +34,20 @@ struct Bmp {
 
   std::string Bytes() const {
     std::string s = "BM";
-    Le32(s, fileSize);
-    Le32(s, 0);
-    Le32(s, offBits);
-    Le32(s, biSize);
-    Le32(s, static_cast<uint32_t>(width));
-    Le32(s, static_cast<uint32_t>(height));
-    Le16(s, 1);
-    Le16(s, bitCount);
-    Le32(s, compression);
-    Le32(s, sizeImage);
-    Le32(s, static_cast<uint32_t>(xPels));
-    Le32(s, static_cast<uint32_t>(yPels));
-    Le32(s, clrUsed);
-    Le32(s, clrImportant);
+    PutLe32(s, fileSize);
+    PutLe32(s, 0);
+    PutLe32(s, offBits);
+    PutLe32(s, biSize);
+    PutLe32(s, static_cast<uint32_t>(width));
+    PutLe32(s, static_cast<uint32_t>(height));
+    PutLe16(s, 1);
+    PutLe16(s, bitCount);
+    PutLe32(s, compression);
+    PutLe32(s, sizeImage);
+    PutLe32(s, static_cast<uint32_t>(xPels));
+    PutLe32(s, static_cast<uint32_t>(yPels));
+    PutLe32(s, clrUsed);
+    PutLe32(s, clrImportant);
     for (uint32_t c : palette) {
       s += static_cast<char>(c & 0xFF);
       s += static_cast<char>(c >> 8 & 0xFF);
@@ -332,13 +324,13 @@ TEST(DibSection, SaveBmpFileWritesTheFormatByteForByte) {
   d.infoHeader.biClrImportant = 7;
   d.infoHeader.biClrUsed = 9;
   std::string expected = "BM";
-  Le32(expected, 54 + 16);
-  Le32(expected, 0);
-  Le32(expected, 54);
-  for (uint32_t v : {40u, 2u, 2u}) Le32(expected, v);
-  Le16(expected, 1);
-  Le16(expected, 24);
-  for (int i = 0; i < 6; ++i) Le32(expected, 0);  // compression … clrImportant
+  PutLe32(expected, 54 + 16);
+  PutLe32(expected, 0);
+  PutLe32(expected, 54);
+  for (uint32_t v : {40u, 2u, 2u}) PutLe32(expected, v);
+  PutLe16(expected, 1);
+  PutLe16(expected, 24);
+  for (int i = 0; i < 6; ++i) PutLe32(expected, 0);  // compression … clrImportant
   expected += Bits(d);
   ASSERT_TRUE(SaveBmpFile(d, g.Path("a.bmp")));
   EXPECT_EQ(g.Read("a.bmp"), expected);
@@ -376,8 +368,8 @@ TEST(DibSection, SaveBmpFileWritesTheFormatByteForByte) {
     if (c.bmp.bitCount != 8) {
       file.erase(54, 4 * c.bmp.palette.size());
       std::string size, off;
-      Le32(size, static_cast<uint32_t>(54 + c.bmp.pixels.size()));
-      Le32(off, 54);
+      PutLe32(size, static_cast<uint32_t>(54 + c.bmp.pixels.size()));
+      PutLe32(off, 54);
       file.replace(2, 4, size);
       file.replace(10, 4, off);
     }

@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "tests/bytes.h"
 #include "tests/game_runner.h"
 
 namespace tavrel::test {
@@ -62,15 +63,10 @@ bool ReadPpm(const std::string& bytes, Picture* out) {
 
 // An uncompressed 24-bit bottom-up bitmap file (the engine's screenshots).
 bool ReadBmp24(const std::string& bytes, Picture* out) {
-  auto u32 = [&](size_t at) {
-    uint32_t v = 0;
-    for (int i = 0; i < 4; ++i) v |= uint32_t{static_cast<uint8_t>(bytes[at + i])} << (8 * i);
-    return v;
-  };
   if (bytes.size() < 54 || bytes[0] != 'B' || bytes[1] != 'M' || bytes[28] != 24) return false;
-  out->w = static_cast<int>(u32(18));
-  out->h = static_cast<int>(u32(22));
-  const size_t stride = (static_cast<size_t>(out->w) * 3 + 3) / 4 * 4, offset = u32(10);
+  out->w = static_cast<int>(GetLe32(bytes, 18));
+  out->h = static_cast<int>(GetLe32(bytes, 22));
+  const size_t stride = (static_cast<size_t>(out->w) * 3 + 3) / 4 * 4, offset = GetLe32(bytes, 10);
   if (out->w <= 0 || out->h <= 0 || bytes.size() < offset + stride * static_cast<size_t>(out->h)) return false;
   out->px.resize(static_cast<size_t>(out->w) * static_cast<size_t>(out->h));
   for (int y = 0; y < out->h; ++y) {

@@ -1,45 +1,33 @@
 // Safe file writing, Windows-style name resolution and the instance lock.
-#include <dirent.h>
 #include <gtest/gtest.h>
 
 #include "platform/files/file_io.h"
 #include "platform/files/path_resolver.h"
 #include "platform/system/instance_lock.h"
 #include "tests/game_runner.h"
+#include "tests/write_faults.h"
 
 namespace tavrel::test {
 namespace {
-
-size_t EntriesIn(const std::string& dir) {
-  size_t n = 0;
-  if (DIR* d = opendir(dir.c_str())) {
-    while (dirent* entry = readdir(d)) n += entry->d_name[0] != '.';
-    closedir(d);
-  }
-  return n;
-}
 
 TEST(FileWriting, EveryFailedStepLeavesTheOldFile) {
   TestGame g;
   const std::string path = g.Path("data.bin");
   const std::string big(200000, 'n');  // more than one write call may take
   for (const std::string& fresh : {std::string("new"), std::string(), big}) {
-    int step = 1;
-    for (;; ++step) {
-      g.Write("data.bin", "old");
-      SetFileWriteFailureForTest(step);
-      bool ok = WriteFileAtomically(path, fresh);
-      int counted = SetFileWriteFailureForTest(0);
-      if (counted < step) {
-        EXPECT_TRUE(ok);
-        EXPECT_EQ(g.Read("data.bin"), fresh);
-        break;
-      }
-      EXPECT_FALSE(ok) << "step " << step;
-      EXPECT_EQ(g.Read("data.bin"), "old") << "step " << step;
-      EXPECT_EQ(EntriesIn(g.dir()), 1u) << "step " << step << " left a temporary file";
-    }
-    EXPECT_GE(step, 6) << fresh.size();
+    bool ok = false;
+    const int steps = CheckWriteUnderFaults({
+        .files = {{path, "old", fresh}},
+        .write = [&] { ok = WriteFileAtomically(path, fresh); },
+        // Any failed step fails the write, and the old file stays.
+        .check =
+            [&](const FaultedRun& run) {
+              EXPECT_EQ(ok, !run.faulted);
+              EXPECT_EQ(run.replaced[0], !run.faulted);
+            },
+    });
+    // Creating, writing, flushing, closing and renaming can each fail.
+    EXPECT_GE(steps, 5) << fresh.size();
   }
   // A folder that does not exist: nothing is written.
   EXPECT_FALSE(WriteFileAtomically(g.Path("none/data.bin"), "x"));

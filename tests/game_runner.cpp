@@ -20,6 +20,7 @@
 #include "platform/platform.h"
 #include "platform/system/folders.h"
 #include "platform/text_encoding.h"
+#include "tests/bytes.h"
 #include "text/text_defaults.h"
 #include "text/text_window.h"
 
@@ -146,9 +147,7 @@ size_t RecordOffset(const std::string& g, int n, int border) {
 int32_t GlobalNumber(const std::string& g, int n, int border) {
   size_t p = RecordOffset(g, n, border);
   if (p + 4 > g.size()) return 0;
-  uint32_t v = 0;
-  for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(static_cast<uint8_t>(g[p + i])) << (8 * i);
-  return static_cast<int32_t>(v);
+  return static_cast<int32_t>(GetLe32(g, p));
 }
 
 std::string GlobalString(const std::string& g, int n, int border) {

@@ -301,6 +301,19 @@ TEST_F(MusicTest, TwoPartMusicHandsOverAndOnlyItsOwnStopEndsIt) {
   EXPECT_FALSE(e.sound.channels[kLoopMusicChannel].active);
 }
 
+// An intro that cannot be loaded (under noloaderror) leaves channel 50
+// empty: it has nothing to play, so the loop starts at once.
+TEST_F(MusicTest, TwoPartMusicWithoutItsIntroStartsTheLoop) {
+  game.Write("loop.wav", ToneWave(300));
+  e.imageLoad.noLoadError = true;
+  test::RunOnLine(e, Cmd_loopbgm, "\"missing.wav\", \"loop.wav\"");
+  PumpFor(20);
+  EXPECT_EQ(e.sound.loopMusicState, kLoopMusicLoop);
+  EXPECT_FALSE(e.sound.channels[kLoopIntroChannel].active);
+  EXPECT_TRUE(e.sound.channels[kLoopMusicChannel].active);
+  EXPECT_TRUE(e.sound.channels[kLoopMusicChannel].loop);
+}
+
 // Music out of the archive plays from temporary copies, each deleted when
 // its music stops.
 TEST_F(MusicTest, ArchivedMusicPlaysFromCopiesDeletedWhenItStops) {

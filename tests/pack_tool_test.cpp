@@ -21,6 +21,7 @@
 #include "resources/resource_lookup.h"
 #include "resources/resource_state.h"
 #include "resources/spb.h"
+#include "tests/bytes.h"
 #include "tests/game_runner.h"
 #include "tools/pack/script_container.h"
 #include "tools/pack/zrc_writer.h"
@@ -64,10 +65,6 @@ ToolRun RunPack(const std::string& scratch, std::vector<std::string> args) {
   return run;
 }
 
-std::string U32(uint32_t v) {
-  return {static_cast<char>(v >> 24), static_cast<char>(v >> 16), static_cast<char>(v >> 8), static_cast<char>(v)};
-}
-
 ZrcEntry Entry(std::string name, uint8_t kind, std::string data, uint64_t originalSize) {
   return ZrcEntry{std::move(name), kind, std::vector<uint8_t>(data.begin(), data.end()), originalSize};
 }
@@ -76,8 +73,8 @@ TEST(PackTool, ArchiveLayout) {
   const std::vector<ZrcEntry> entries = {Entry("a.txt", 0, "hello", 5), Entry("cg\\b.bmp", 2, "\x01\x02\x03", 40)};
   // Header 6 bytes, entries of 5 + 1 + 13 and 8 + 1 + 13 bytes: the data
   // area starts at 47, counted without the leading bytes.
-  const std::string index = std::string("\x00\x02", 2) + U32(47) + std::string("a.txt\0\x00", 7) + U32(0) + U32(5) +
-                            U32(5) + std::string("cg\\b.bmp\0\x02", 10) + U32(5) + U32(3) + U32(40);
+  const std::string index = std::string("\x00\x02", 2) + Be32(47) + std::string("a.txt\0\x00", 7) + Be32(0) + Be32(5) +
+                            Be32(5) + std::string("cg\\b.bmp\0\x02", 10) + Be32(5) + Be32(3) + Be32(40);
   for (int leading : {0, 1, 2}) {
     std::string archive, error;
     ASSERT_TRUE(pack::BuildZrc(entries, leading, &archive, &error)) << error;
@@ -209,21 +206,16 @@ struct ReadEntry {
   uint32_t originalSize;
 };
 std::map<std::string, ReadEntry> ReadArchive(const std::string& a, size_t leading) {
-  auto u32 = [&](size_t at) {
-    return static_cast<uint32_t>(static_cast<uint8_t>(a[at])) << 24 |
-           static_cast<uint32_t>(static_cast<uint8_t>(a[at + 1])) << 16 |
-           static_cast<uint32_t>(static_cast<uint8_t>(a[at + 2])) << 8 | static_cast<uint8_t>(a[at + 3]);
-  };
   std::map<std::string, ReadEntry> entries;
-  const size_t count = static_cast<uint8_t>(a[leading]) << 8 | static_cast<uint8_t>(a[leading + 1]);
-  const uint32_t base = u32(leading + 2);
+  const size_t count = GetBe16(a, leading);
+  const uint32_t base = GetBe32(a, leading + 2);
   size_t at = leading + 6;
   for (size_t i = 0; i < count; ++i) {
     std::string name = a.substr(at, a.find('\0', at) - at);
     at += name.size() + 1;
     ReadEntry e{static_cast<uint8_t>(a[at]), "", 0};
-    const uint32_t offset = u32(at + 1), size = u32(at + 5);
-    e.originalSize = u32(at + 9);
+    const uint32_t offset = GetBe32(a, at + 1), size = GetBe32(a, at + 5);
+    e.originalSize = GetBe32(a, at + 9);
     at += 13;
     e.stored = a.substr(base + offset + leading, size);
     entries[name] = e;

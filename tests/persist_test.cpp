@@ -1,23 +1,25 @@
 // Data that outlive a play-through: gloval.sav, kidoku.dat, the label and
 // file logs, and the way they are written.
+#include <algorithm>
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <map>
+#include <optional>
 #include <set>
 
 #include "interp/container_keys.h"
 #include "persist/persist.h"
 #include "persist/persist_state.h"
 #include "platform/files/file_io.h"
+#include "tests/bytes.h"
 #include "tests/game_runner.h"
+#include "tests/write_faults.h"
 
 namespace tavrel::test {
 namespace {
 
 std::string Record(int32_t number, const std::string& sjis) {
-  std::string out;
-  uint32_t v = static_cast<uint32_t>(number);
-  for (int i = 0; i < 4; ++i) out += static_cast<char>(v >> (8 * i) & 0xFF);
-  return out + sjis + '\0';
+  return Le32(static_cast<uint32_t>(number)) + sjis + '\0';
 }
 
 // A log file as the engine writes it: the count, then each entry quoted
@@ -275,7 +277,7 @@ TEST(NameLogs, FileLogFileIsReadAndWrittenBack) {
 }
 
 // Everything switched on: the order of the writes shows in which file a
-// failed step leaves missing.
+// failed step leaves the old file.
 TEST(PersistentWrites, OrderAndSwitches) {
   const std::string script = Game("kidokuskip\nglobalon\nfilelog\nlabellog", "mov %200,1\nend");
   const std::vector<std::string> all = {"kidoku.dat", "gloval.sav", "Tavrflog.dat", "Tavrllog.dat"};
@@ -286,35 +288,37 @@ TEST(PersistentWrites, OrderAndSwitches) {
   ASSERT_EQ(reference.Run().exitCode, 0);
   for (const std::string& f : all) ASSERT_TRUE(reference.Exists(f)) << f;
 
-  std::vector<std::string> order;
-  for (int step = 1;; ++step) {
-    TestGame g;
-    g.Script(script);
-    g.Write("Tavrflog.dat", "");  // an old, empty file log
-    SetFileWriteFailureForTest(step);
-    GameRun r = g.Run();
-    int counted = SetFileWriteFailureForTest(0);
-    ASSERT_EQ(r.exitCode, 0) << r.errors;
-    if (counted < step) break;  // nothing failed: every step was tried
-    std::set<std::string> names;
-    for (const std::string& n : FilesIn(g.dir())) names.insert(n);
-    std::string failed;
-    for (const std::string& f : all) {
-      bool complete = g.Exists(f) && g.Read(f) == reference.Read(f);
-      if (!complete) {
-        EXPECT_TRUE(failed.empty()) << "step " << step << ": " << failed << " and " << f;
-        failed = f;
-      }
-    }
-    ASSERT_FALSE(failed.empty()) << "step " << step;
-    // The old file log stays as it was; nothing half-written is left.
-    if (failed == "Tavrflog.dat") {
-      EXPECT_EQ(g.Read("Tavrflog.dat"), "");
-    }
-    EXPECT_EQ(names.size(), failed == "Tavrflog.dat" ? all.size() + 1 : all.size()) << "step " << step;
-    if (order.empty() || order.back() != failed) order.push_back(failed);
+  TestGame g;
+  g.Script(script);
+  std::vector<ReplacedFile> files;
+  for (const std::string& f : all) {
+    files.push_back({g.Path(f), f == "Tavrflog.dat" ? std::optional<std::string>("") : std::nullopt, reference.Read(f)});
   }
-  EXPECT_EQ(order, all);
+  std::map<WriteFault, std::vector<std::string>> order;  // the files that failed first, step by step
+  CheckWriteUnderFaults({
+      .files = files,
+      .write =
+          [&] {
+            GameRun r = g.Run();
+            ASSERT_EQ(r.exitCode, 0) << r.errors;
+          },
+      .check =
+          [&](const FaultedRun& run) {
+            if (!run.faulted) return;
+            const auto first = std::find(run.replaced.begin(), run.replaced.end(), false);
+            ASSERT_NE(first, run.replaced.end()) << "a step failed, yet every file was written";
+            const size_t failed = static_cast<size_t>(first - run.replaced.begin());
+            // A transient fault fails one file; after a persistent one
+            // nothing more is written.
+            for (size_t i = failed + 1; i < all.size(); ++i) {
+              EXPECT_EQ(run.replaced[i], run.kind == WriteFault::kTransient) << all[i];
+            }
+            std::vector<std::string>& o = order[run.kind];
+            if (o.empty() || o.back() != all[failed]) o.push_back(all[failed]);
+          },
+  });
+  EXPECT_EQ(order[WriteFault::kTransient], all);
+  EXPECT_EQ(order[WriteFault::kPersistent], all);
 
   // Nothing switched on: nothing written.
   TestGame none;
@@ -333,23 +337,19 @@ TEST(PersistentWrites, FailedWriteKeepsThePreviousGlobals) {
   reference.Script(Game("globalon", "mov %200,2\nend"));
   ASSERT_EQ(reference.Run().exitCode, 0);
   const std::string after = reference.Read("gloval.sav");
+  ASSERT_NE(before, after);
 
-  int step = 1;
-  for (;; ++step) {
-    g.Write("gloval.sav", before);
-    SetFileWriteFailureForTest(step);
-    GameRun r = g.Run();
-    int counted = SetFileWriteFailureForTest(0);
-    ASSERT_EQ(r.exitCode, 0) << r.errors;
-    if (counted < step) {
-      EXPECT_EQ(g.Read("gloval.sav"), after);
-      break;
-    }
-    EXPECT_EQ(g.Read("gloval.sav"), before) << "step " << step;
-    EXPECT_EQ(FilesIn(g.dir()).size(), 2u) << "step " << step << ": a temporary file was left";
-  }
+  const int steps = CheckWriteUnderFaults({
+      .files = {{g.Path("gloval.sav"), before, after}},
+      .write =
+          [&] {
+            GameRun r = g.Run();
+            ASSERT_EQ(r.exitCode, 0) << r.errors;
+          },
+      .check = [&](const FaultedRun& run) { EXPECT_EQ(run.replaced[0], !run.faulted); },
+  });
   // Creating, writing, flushing, closing and renaming can each fail.
-  EXPECT_GE(step, 6);
+  EXPECT_GE(steps, 5);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The sound channel engine: the wave reader, loading, one-shot release by
 // the maintenance tick, looping, ducking of the music under the voice, the
 // two-part music hand-over, and the real device through SDL's disk driver.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -23,6 +24,7 @@
 #include "sound/sound_service.h"
 #include "sound/sound_state.h"
 #include "sound/wave_reader.h"
+#include "tests/bytes.h"
 #include "tests/game_runner.h"
 #include "tests/sound_files.h"
 #include "wait/message_pump.h"
@@ -31,7 +33,7 @@
 namespace tavrel {
 namespace {
 
-using test::PutU16;
+using test::PutLe16;
 using test::FormatBody;
 using test::Chunk;
 using test::Riff;
@@ -40,8 +42,8 @@ using test::PcmWave;
 // Mono IMA ADPCM, 256-byte blocks of 505 samples each.
 std::string ImaAdpcmWave(uint32_t rate, int blocks) {
   std::string format = FormatBody(0x11, 1, rate, 4, 256);
-  PutU16(format, 2);    // extra bytes
-  PutU16(format, 505);  // samples per block
+  PutLe16(format, 2);    // extra bytes
+  PutLe16(format, 505);  // samples per block
   std::string data;
   for (int b = 0; b < blocks; ++b) {
     std::string block(256, '\x37');
@@ -157,6 +159,45 @@ TEST_F(SoundEngineTest, LoadsPcmAndAdpcmWithTheirRealLengths) {
   EXPECT_FALSE(LoadChannel(e, 3, WriteFile("odd.wav", Riff(Chunk("fmt ", FormatBody(0x7777, 1, 22050, 4, 256)) +
                                                            Chunk("data", std::string(512, 'x'))))));
   EXPECT_FALSE(Ch(3).allocated);
+}
+
+// A data chunk that the file cuts short still gives the channel the whole
+// declared length, silent past what the file holds, as far as a sound may
+// be long.
+TEST_F(SoundEngineTest, CutShortWaveLastsItsDeclaredLength) {
+  // 50 ms of tone in a file declaring 400 ms: 17640 device frames.
+  ASSERT_TRUE(LoadChannel(e, 1, WriteFile("cut.wav", test::CutShortWave(50, 22050 * 400 / 1000 * 2))));
+  const AudioChunk& pcm = Ch(1).chunk;
+  ASSERT_EQ(pcm.Frames(), 44100u * 400 / 1000);
+  int16_t heldPeak = 0;
+  for (size_t i = 0; i < 44100 / 20 * kAudioChannels; ++i) heldPeak = std::max(heldPeak, pcm.samples[i]);
+  EXPECT_GT(heldPeak, 7000);
+  const size_t silentFrom = (44100 / 20 + 16) * kAudioChannels;  // past the resampler's tail
+  EXPECT_EQ(std::count(pcm.samples.begin() + static_cast<ptrdiff_t>(silentFrom), pcm.samples.end(), 0),
+            static_cast<ptrdiff_t>(pcm.samples.size() - silentFrom));
+  const uint32_t start = Now();
+  PlayChannel(e, 1, false);
+  PumpUntil(start + 390);
+  EXPECT_TRUE(IsChannelPlaying(e, 1)) << ClockDiff(Now(), start);
+  PumpUntil(start + 400);
+  EXPECT_FALSE(IsChannelPlaying(e, 1));
+
+  // ADPCM: the declared blocks (8 of 505 samples at 22050 Hz) of which the
+  // file holds 2.
+  std::string adpcm = ImaAdpcmWave(22050, 2);
+  test::SetLe(adpcm, adpcm.find("data") + 4, 8 * 256, 4);
+  ASSERT_TRUE(LoadChannel(e, 2, WriteFile("cut_adpcm.wav", adpcm)));
+  EXPECT_EQ(Ch(2).chunk.Frames(), 8u * 505 * 2);
+
+  // A declared length past the largest sound tells nothing of the sound:
+  // one frame too many, and the "unknown length" of a wave written as a
+  // stream, play the 50 ms the file holds.
+  // Each byte of 22050 Hz mono becomes four device bytes.
+  const uint32_t largestMonoBytes = static_cast<uint32_t>(kLargestSoundBytes / 4);
+  for (uint32_t declared : {largestMonoBytes + 2, 0xFFFFFFFFu}) {
+    ASSERT_TRUE(LoadChannel(e, 3, WriteFile("huge.wav", test::CutShortWave(50, declared)))) << declared;
+    EXPECT_EQ(Ch(3).chunk.Frames(), 2u * (22050 * 50 / 1000)) << declared;  // 1102 frames, doubled
+  }
 }
 
 TEST_F(SoundEngineTest, OneShotIsReleasedWithinATickOfItsEnd) {

@@ -312,6 +312,32 @@ TEST_F(SoundEffectsTest, WaveOnceAndLoopingOnTheTick) {
   EXPECT_FALSE(e.soundEffects.wave.open);
 }
 
+// winexec stops every path of music, every channel (one-shot ones too) and
+// the wave device before the program starts; the program still runs.
+TEST_F(SoundEffectsTest, WinexecStopsAllMusicAndSoundFirst) {
+  game.Write("long.wav", SilentWave(5000));
+  game.Write("tune.mid", test::MidiFile(8, 500000));
+  Do("bgm \"long.wav\"");
+  Do("play \"tune.mid\"");
+  Do("loopbgm \"a.wav\", \"long.wav\"");
+  Do("dwaveloop 3, \"a.wav\"");
+  Do("dwave 5, \"long.wav\"");
+  Do("wave \"long.wav\"");
+  ASSERT_TRUE(IsPlayerPlaying(e));
+  ASSERT_TRUE(IsMidiPlaying(e));
+  ASSERT_TRUE(IsWavePlaying(e));
+  ASSERT_TRUE(Ch(3).active && Ch(5).active && Ch(kLoopIntroChannel).active);
+
+  Do("winexec \"touch ran\", 1");
+  EXPECT_TRUE(game.Exists("ran"));
+  EXPECT_FALSE(IsPlayerPlaying(e));
+  EXPECT_FALSE(IsMidiPlaying(e));
+  EXPECT_FALSE(e.soundEffects.wave.open);
+  EXPECT_EQ(e.sound.loopMusicState, kLoopMusicIdle);
+  for (int ch = 0; ch < kSoundChannels; ++ch) EXPECT_FALSE(Ch(ch).active) << ch;
+  EXPECT_EQ(e.pump.tickUsers, 0);
+}
+
 bool CopyLibrary(test::TestGame& g, const char* from, const std::string& name) {
   std::string bytes;
   if (!ReadWholeFile(from, &bytes)) return false;
@@ -447,24 +473,35 @@ TEST_F(SoundEffectsTest, MenuChoiceVoices) {
 }
 
 // btntime2 holds a button wait's time limit back while channel 49 plays a
-// one-shot sound; btntime does not. An extended button's S command plays
-// on its channel.
+// one-shot sound, for as long as the sound's header says; btntime does not.
+// A channel that holds no sound never holds it back.
 TEST(SoundEffectsGame, ButtonTimeLimitWaitsForChannel49) {
   const struct {
-    const char* limit;
+    const char* what;
+    const char* define;
+    const char* limitAndSound;
     int32_t atLeast, below;
-  } cases[] = {{"btntime 100", 100, 150}, {"btntime2 100", 400, 450}};
+  } cases[] = {
+      {"btntime", "", "btntime 100\ndwave 49, \"long.wav\"", 100, 150},
+      {"btntime2", "", "btntime2 100\ndwave 49, \"long.wav\"", 400, 450},
+      // 50 ms of the 400 the data chunk declares are in the file.
+      {"cut short", "", "btntime2 100\ndwave 49, \"cut.wav\"", 400, 450},
+      // A stream's "unknown length" says nothing: its 50 ms play.
+      {"declared past the largest sound", "", "btntime2 100\ndwave 49, \"stream.wav\"", 100, 150},
+      {"empty channel", "dsound", "btntime2 100\ndwaveplay 49", 100, 150},
+  };
   for (const auto& c : cases) {
     test::TestGame g;
     g.Write("long.wav", SilentWave(400));
-    g.Script(test::Game("", std::string(c.limit) +
-                                "\ndwave 49, \"long.wav\"\nresettimer\nbtnwait %0\ngettimer %1\n"
-                                "mov %2, %0\nend"));
+    g.Write("cut.wav", test::CutShortWave(50, 22050 * 400 / 1000 * 2));
+    g.Write("stream.wav", test::CutShortWave(50, 0xFFFFFFFF));
+    g.Script(test::Game(c.define, std::string(c.limitAndSound) +
+                                      "\nresettimer\nbtnwait %0\ngettimer %1\nmov %2, %0\nend"));
     test::GameRun r = g.Run();
-    ASSERT_EQ(r.exitCode, 0) << r.errors;
-    EXPECT_EQ(r.engine->vars.num[2], -2) << c.limit;
-    EXPECT_GE(r.engine->vars.num[1], c.atLeast) << c.limit;
-    EXPECT_LT(r.engine->vars.num[1], c.below) << c.limit;
+    ASSERT_EQ(r.exitCode, 0) << c.what << "\n" << r.errors;
+    EXPECT_EQ(r.engine->vars.num[2], -2) << c.what;
+    EXPECT_GE(r.engine->vars.num[1], c.atLeast) << c.what;
+    EXPECT_LT(r.engine->vars.num[1], c.below) << c.what;
   }
 }
 

@@ -10,35 +10,28 @@
 #include <utility>
 #include <vector>
 
+#include "tests/bytes.h"
+
 namespace tavrel::test {
 
 constexpr int kToneAmplitude = 8000;
 
-inline void PutLe(std::string& s, uint32_t v, int bytes) {
-  for (int i = 0; i < bytes; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-inline void PutBe(std::string& s, uint32_t v, int bytes) {
-  for (int i = bytes - 1; i >= 0; --i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
-inline void PutU16(std::string& s, uint32_t v) { PutLe(s, v, 2); }
-inline void PutU32(std::string& s, uint32_t v) { PutLe(s, v, 4); }
-
 // A format chunk's body: tag, channels, rate, bytes per second, block, bits.
 inline std::string FormatBody(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits, uint16_t block) {
   std::string f;
-  PutU16(f, tag);
-  PutU16(f, channels);
-  PutU32(f, rate);
-  PutU32(f, rate * block);
-  PutU16(f, block);
-  PutU16(f, bits);
+  PutLe16(f, tag);
+  PutLe16(f, channels);
+  PutLe32(f, rate);
+  PutLe32(f, rate * block);
+  PutLe16(f, block);
+  PutLe16(f, bits);
   return f;
 }
 
 // A chunk with the size it declares (which may lie).
 inline std::string Chunk(const std::string& id, const std::string& body, uint32_t declaredSize) {
   std::string c = id;
-  PutU32(c, declaredSize);
+  PutLe32(c, declaredSize);
   return c + body;
 }
 inline std::string Chunk(const std::string& id, const std::string& body) {
@@ -47,7 +40,7 @@ inline std::string Chunk(const std::string& id, const std::string& body) {
 
 inline std::string Riff(const std::string& chunks) {
   std::string s = "RIFF";
-  PutU32(s, static_cast<uint32_t>(4 + chunks.size()));
+  PutLe32(s, static_cast<uint32_t>(4 + chunks.size()));
   return s + "WAVE" + chunks;
 }
 
@@ -57,7 +50,7 @@ inline std::string ToneSamples(uint32_t rate, uint16_t channels, uint32_t ms, do
   const uint32_t frames = rate * ms / 1000;
   for (uint32_t i = 0; i < frames; ++i) {
     const auto v = static_cast<int16_t>(std::lround(amplitude * std::sin(2 * M_PI * hz * i / rate)));
-    for (uint16_t c = 0; c < channels; ++c) PutU16(s, static_cast<uint16_t>(v));
+    for (uint16_t c = 0; c < channels; ++c) PutLe16(s, static_cast<uint16_t>(v));
   }
   return s;
 }
@@ -74,6 +67,14 @@ inline std::string ToneWave(uint32_t ms) { return PcmWave(44100, 2, ms); }
 // A silent mono 16-bit wave of `ms` milliseconds at 22050 Hz.
 inline std::string SilentWave(uint32_t ms) {
   return Riff(Chunk("fmt ", FormatBody(1, 1, 22050, 16, 2)) + Chunk("data", std::string(22050 * ms / 1000 * 2, '\0')));
+}
+
+// A file cut short: a 16-bit mono tone at 22050 Hz (44.1 bytes a
+// millisecond) of which the file holds `heldMs`, while its data chunk
+// declares `declaredBytes`.
+inline std::string CutShortWave(uint32_t heldMs, uint32_t declaredBytes) {
+  return Riff(Chunk("fmt ", FormatBody(1, 1, 22050, 16, 2)) +
+              Chunk("data", ToneSamples(22050, 1, heldMs, 440, kToneAmplitude), declaredBytes));
 }
 
 // The 16-bit samples SDL's disk driver recorded into a file.
@@ -111,10 +112,10 @@ inline std::string VarLen(uint32_t v) {
 
 inline std::string MidiHeader(uint16_t format, uint16_t tracks, uint16_t division) {
   std::string s = "MThd";
-  PutBe(s, 6, 4);
-  PutBe(s, format, 2);
-  PutBe(s, tracks, 2);
-  PutBe(s, division, 2);
+  PutBe32(s, 6);
+  PutBe16(s, format);
+  PutBe16(s, tracks);
+  PutBe16(s, division);
   return s;
 }
 
@@ -123,7 +124,7 @@ inline std::string MidiTrack(const std::vector<std::pair<uint32_t, std::string>>
   std::string body;
   for (const auto& [delta, bytes] : events) body += VarLen(delta) + bytes;
   std::string s = "MTrk";
-  PutBe(s, static_cast<uint32_t>(body.size()), 4);
+  PutBe32(s, static_cast<uint32_t>(body.size()));
   return s + body;
 }
 

@@ -21,16 +21,11 @@
 #include "platform/video/sdl/sdl_video.h"
 #include "platform/video/video.h"
 #include "tests/archive_bytes.h"
+#include "tests/bytes.h"
 #include "tests/game_runner.h"
 
 namespace tavrel::test {
 namespace {
-
-uint32_t U32At(const std::string& s, size_t at) {
-  uint32_t v = 0;
-  for (int i = 0; i < 4; ++i) v |= static_cast<uint32_t>(static_cast<uint8_t>(s[at + i])) << (8 * i);
-  return v;
-}
 
 class WindowTest : public ::testing::Test {
  protected:
@@ -52,8 +47,8 @@ TEST_F(WindowTest, ScreenshotOfTheWindowAndConfirmedQuit) {
     std::string bmp = g.Read("shot.bmp");
     ASSERT_GE(bmp.size(), 54u) << c.firstLine;
     EXPECT_EQ(bmp.substr(0, 2), "BM");
-    EXPECT_EQ(U32At(bmp, 18), c.width);
-    EXPECT_EQ(U32At(bmp, 22), c.height);
+    EXPECT_EQ(GetLe32(bmp, 18), c.width);
+    EXPECT_EQ(GetLe32(bmp, 22), c.height);
     EXPECT_EQ(bmp[28], 24);  // bits per pixel
     EXPECT_EQ(bmp.size(), 54u + c.width * 3 * c.height);
     // The quit was an orderly shutdown: the global variables were written.
@@ -144,15 +139,6 @@ TEST(Letterbox, FitsTheGameScreenAndMapsPointsBack) {
 }
 
 // Pointer files built byte by byte.
-void Le16(std::string& out, uint32_t v) {
-  out += static_cast<char>(v & 0xFF);
-  out += static_cast<char>(v >> 8 & 0xFF);
-}
-void Le32(std::string& out, uint32_t v) {
-  Le16(out, v & 0xFFFF);
-  Le16(out, v >> 16);
-}
-
 using PixelFn = std::function<uint32_t(int x, int y)>;  // 0xAARRGGBB, or a palette index
 using MaskFn = std::function<bool(int x, int y)>;       // true: masked (transparent)
 
@@ -161,15 +147,15 @@ using MaskFn = std::function<bool(int x, int y)>;       // true: masked (transpa
 std::string IconImage(int w, int h, int bits, const std::vector<uint32_t>& palette, const PixelFn& pixel,
                       const MaskFn& mask) {
   std::string out;
-  Le32(out, 40);
-  Le32(out, static_cast<uint32_t>(w));
-  Le32(out, static_cast<uint32_t>(2 * h));
-  Le16(out, 1);
-  Le16(out, static_cast<uint32_t>(bits));
-  for (int i = 0; i < 4; ++i) Le32(out, 0);
-  Le32(out, static_cast<uint32_t>(palette.size()));  // colours used: a short palette
-  Le32(out, 0);
-  for (uint32_t c : palette) Le32(out, c & 0xFFFFFF);
+  PutLe32(out, 40);
+  PutLe32(out, static_cast<uint32_t>(w));
+  PutLe32(out, static_cast<uint32_t>(2 * h));
+  PutLe16(out, 1);
+  PutLe16(out, static_cast<uint32_t>(bits));
+  for (int i = 0; i < 4; ++i) PutLe32(out, 0);
+  PutLe32(out, static_cast<uint32_t>(palette.size()));  // colours used: a short palette
+  PutLe32(out, 0);
+  for (uint32_t c : palette) PutLe32(out, c & 0xFFFFFF);
   auto rows = [&](int rowBits, const std::function<uint32_t(int, int)>& value) {
     const int stride = (w * rowBits + 31) / 32 * 4;
     for (int y = h - 1; y >= 0; --y) {
@@ -199,19 +185,19 @@ struct CurImage {
 // A cursor (type 2) or icon (type 1) file.
 std::string CursorFile(const std::vector<CurImage>& images, int type = 2) {
   std::string out;
-  Le16(out, 0);
-  Le16(out, static_cast<uint32_t>(type));
-  Le16(out, static_cast<uint32_t>(images.size()));
+  PutLe16(out, 0);
+  PutLe16(out, static_cast<uint32_t>(type));
+  PutLe16(out, static_cast<uint32_t>(images.size()));
   uint32_t offset = 6 + 16 * static_cast<uint32_t>(images.size());
   for (const CurImage& i : images) {
     out += static_cast<char>(i.w);
     out += static_cast<char>(i.h);
     out += '\0';
     out += '\0';
-    Le16(out, static_cast<uint32_t>(i.hotX));
-    Le16(out, static_cast<uint32_t>(i.hotY));
-    Le32(out, static_cast<uint32_t>(i.bytes.size()));
-    Le32(out, offset);
+    PutLe16(out, static_cast<uint32_t>(i.hotX));
+    PutLe16(out, static_cast<uint32_t>(i.hotY));
+    PutLe32(out, static_cast<uint32_t>(i.bytes.size()));
+    PutLe32(out, offset);
     offset += static_cast<uint32_t>(i.bytes.size());
   }
   for (const CurImage& i : images) out += i.bytes;
@@ -220,7 +206,7 @@ std::string CursorFile(const std::vector<CurImage>& images, int type = 2) {
 
 std::string Chunk(const std::string& id, const std::string& body) {
   std::string out = id;
-  Le32(out, static_cast<uint32_t>(body.size()));
+  PutLe32(out, static_cast<uint32_t>(body.size()));
   out += body;
   if (body.size() % 2) out += '\0';
   return out;
@@ -231,7 +217,7 @@ std::string AnimatedCursor(const std::vector<std::string>& frames, const std::ve
   std::string header(36, '\0');
   header[0] = 36;
   std::string seq;
-  for (uint32_t s : sequence) Le32(seq, s);
+  for (uint32_t s : sequence) PutLe32(seq, s);
   std::string icons = "fram";
   for (const std::string& f : frames) icons += Chunk("icon", f);
   std::string body = "ACON" + Chunk("anih", header) + (sequence.empty() ? "" : Chunk("seq ", seq)) + Chunk("LIST", icons);
@@ -343,7 +329,7 @@ TEST(MouseCursor, DamagedFilesGiveABoundedPictureOrTheArrow) {
     for (size_t n = 0; n < whole->size(); n += n < 120 ? 1 : 37) files.push_back(whole->substr(0, n));
   }
   auto patched = [](std::string s, size_t at, uint32_t v) {
-    for (int i = 0; i < 4 && at + i < s.size(); ++i) s[at + i] = static_cast<char>(v >> (8 * i));
+    SetLe(s, at, v, 4);
     return s;
   };
   const size_t firstImage = 6 + 32;  // the first image's header in `cur`

@@ -5,6 +5,7 @@
 // writes the mixed stream to a file) and headless (no device: sounds are
 // still decoded, so that their lengths are real, and "playing" is kept on
 // the engine clock).
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -18,6 +19,10 @@ namespace tavrel {
 constexpr int kAudioRate = 44100;
 constexpr int kAudioChannels = 2;  // stereo, 16-bit samples
 constexpr int kMixerChannels = 52;
+// The most memory one decoded sound may take, in device bytes (about 50
+// minutes): larger sounds are refused, so that no header can make the
+// engine ask for gigabytes.
+constexpr size_t kLargestSoundBytes = size_t{512} << 20;
 
 // A whole sound decoded into the device format: interleaved signed 16-bit
 // stereo frames at 44100 Hz.

@@ -12,12 +12,14 @@ namespace tavrel {
 namespace {
 
 int g_failAtStep = 0;
+bool g_failLaterSteps = false;
 int g_stepCount = 0;
 
-// True when the next step is the one a test asked to fail.
+// True when the next step is one a test asked to fail.
 bool InjectFailure() {
   ++g_stepCount;
-  if (g_failAtStep != 0 && g_stepCount == g_failAtStep) {
+  if (g_failAtStep == 0) return false;
+  if (g_stepCount == g_failAtStep || (g_failLaterSteps && g_stepCount > g_failAtStep)) {
     errno = EIO;
     return true;
   }
@@ -123,9 +125,10 @@ bool WriteFileAtomically(const std::string& path, std::string_view data) {
   return true;
 }
 
-int SetFileWriteFailureForTest(int failAtStep) {
+int SetFileWriteFailureForTest(int failAtStep, bool persistent) {
   int counted = g_stepCount;
   g_failAtStep = failAtStep;
+  g_failLaterSteps = persistent;
   g_stepCount = 0;
   return counted;
 }

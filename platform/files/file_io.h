@@ -25,8 +25,9 @@ bool WriteFileAtomically(const std::string& path, std::string_view data);
 // Failure injection for tests: the steps of WriteFileAtomically (create the
 // temporary file, each write, flush, close, rename) are counted
 // from 1 across calls; the step whose number is failAtStep fails as the
-// system call would. 0 turns injection off. Returns the number of steps
-// counted since the last call.
-int SetFileWriteFailureForTest(int failAtStep);
+// system call would, and when `persistent` every later step fails too (as
+// on a disk that stays full). 0 turns injection off. Returns the number of
+// steps counted since the last call.
+int SetFileWriteFailureForTest(int failAtStep, bool persistent = false);
 
 }  // namespace tavrel

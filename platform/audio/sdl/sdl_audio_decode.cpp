@@ -11,9 +11,6 @@
 namespace tavrel {
 namespace {
 
-// The most memory a conversion may use: about 50 minutes of device samples.
-constexpr size_t kLargestConversionBytes = size_t{512} << 20;
-
 void PutU16(std::vector<uint8_t>& v, uint32_t x) {
   v.push_back(static_cast<uint8_t>(x));
   v.push_back(static_cast<uint8_t>(x >> 8));
@@ -41,7 +38,7 @@ bool ConvertToDevice(const uint8_t* bytes, size_t size, SDL_AudioFormat format, 
   // The converter works in place in a buffer of len_mult times the input.
   // A header that claims a tiny rate for much data would ask for gigabytes:
   // sounds that large are refused.
-  if (size > kLargestConversionBytes / static_cast<size_t>(std::max(cvt.len_mult, 1))) return false;
+  if (size > kLargestSoundBytes / static_cast<size_t>(std::max(cvt.len_mult, 1))) return false;
   std::vector<uint8_t> work(size * static_cast<size_t>(cvt.len_mult));
   std::copy_n(bytes, size, work.begin());
   cvt.buf = work.data();
