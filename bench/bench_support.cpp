@@ -1,18 +1,24 @@
 #include "bench/bench_support.h"
 
 #include <benchmark/benchmark.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/ptrace.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "platform/system/folders.h"
 
@@ -45,6 +51,145 @@ std::vector<char*> Pointers(std::vector<std::string>& strings) {
   return out;
 }
 
+// What the spawned child does before it becomes the program: everything
+// prepared by the parent, so that the child, which shares the parent's
+// memory until exec, only makes system calls.
+struct SpawnPlan {
+  const char* path;
+  char* const* argv;
+  char* const* envp;
+  int standardFds[3];   // become the child's 0, 1 and 2
+  int errorFd;          // receives errno when exec fails (closed by exec)
+  sigset_t signalMask;  // the parent's, restored just before exec
+  bool traced;          // written by the child: its parent traces it
+};
+
+int BecomeProgram(void* argument) {
+  SpawnPlan& plan = *static_cast<SpawnPlan*>(argument);
+  // Traced, the child stops at its exit with its memory still mapped, so
+  // that its own peak resident size can be read.
+  plan.traced = ptrace(PTRACE_TRACEME, 0, nullptr, nullptr) == 0;
+  for (int fd = 0; fd < 3; ++fd) dup2(plan.standardFds[fd], fd);
+  sigprocmask(SIG_SETMASK, &plan.signalMask, nullptr);
+  execve(plan.path, plan.argv, plan.envp);
+  const int error = errno;
+  (void)!write(plan.errorFd, &error, sizeof error);
+  _exit(127);
+}
+
+// Starts the child as posix_spawn does (sharing the parent's memory and
+// suspending the parent until exec, so nothing of the parent is copied),
+// with every signal blocked meanwhile; the child's pid, or -1.
+pid_t SpawnTraced(SpawnPlan& plan) {
+  // The child's own small stack: it must not write over the frames of the
+  // suspended parent.
+  std::vector<char> stack(64 * 1024);
+  sigset_t all;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &plan.signalMask);
+  const pid_t pid = clone(BecomeProgram, stack.data() + stack.size(), CLONE_VM | CLONE_VFORK | SIGCHLD, &plan);
+  pthread_sigmask(SIG_SETMASK, &plan.signalMask, nullptr);
+  return pid;
+}
+
+// VmHWM of a process in KiB; 0 when it cannot be read.
+int64_t PeakResidentKiB(pid_t pid) {
+  const std::string name = "/proc/" + std::to_string(pid) + "/status";
+  FILE* f = std::fopen(name.c_str(), "r");
+  if (!f) return 0;
+  char line[256];
+  long long kib = 0;
+  while (std::fgets(line, sizeof line, f)) {
+    if (std::sscanf(line, "VmHWM: %lld", &kib) == 1) break;
+  }
+  std::fclose(f);
+  return kib;
+}
+
+// Lets the traced child run to its end, passing every signal on, and reads
+// its peak resident size at its exit stop; returns it (0 when the child
+// ended without that stop). The child is not reaped.
+int64_t FollowToExit(pid_t pid) {
+  bool exitStopAsked = false;
+  for (;;) {
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WSTOPPED | WNOWAIT) != 0) {
+      if (errno == EINTR) continue;
+      return 0;
+    }
+    if (info.si_code != CLD_TRAPPED) return 0;  // it ended (killed) without the exit stop
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid) return 0;
+    const int event = status >> 16;
+    if (!exitStopAsked) {
+      // The first stop, right after exec. A later exec (a wrapper script
+      // starting the real program) stops as an event, not with a SIGTRAP
+      // that would have to be passed on.
+      const long options = PTRACE_O_TRACEEXIT | PTRACE_O_TRACEEXEC | PTRACE_O_EXITKILL;
+      ptrace(PTRACE_SETOPTIONS, pid, nullptr, reinterpret_cast<void*>(options));
+      ptrace(PTRACE_CONT, pid, nullptr, nullptr);
+      exitStopAsked = true;
+    } else if (event == PTRACE_EVENT_EXIT) {
+      const int64_t peak = PeakResidentKiB(pid);
+      ptrace(PTRACE_CONT, pid, nullptr, nullptr);
+      return peak;
+    } else if (event != 0) {
+      ptrace(PTRACE_CONT, pid, nullptr, nullptr);
+    } else {
+      ptrace(PTRACE_CONT, pid, nullptr, reinterpret_cast<void*>(static_cast<intptr_t>(WSTOPSIG(status))));
+    }
+  }
+}
+
+// Voluntary context switches of all the threads of a process so far.
+int64_t SleepsOf(pid_t pid) {
+  const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+  DIR* dir = opendir(tasks.c_str());
+  if (!dir) return 0;
+  int64_t sleeps = 0;
+  while (const dirent* entry = readdir(dir)) {
+    if (entry->d_name[0] == '.') continue;
+    FILE* f = std::fopen((tasks + "/" + entry->d_name + "/status").c_str(), "r");
+    if (!f) continue;
+    char line[256];
+    long long n = 0;
+    while (std::fgets(line, sizeof line, f)) {
+      if (std::sscanf(line, "voluntary_ctxt_switches: %lld", &n) == 1) {
+        sleeps += n;
+        break;
+      }
+    }
+    std::fclose(f);
+  }
+  closedir(dir);
+  return sleeps;
+}
+
+// Collects the child's standard output until it closes, and meanwhile a
+// sample of the child every kSampleSeconds (when its clock is known).
+void ReadOutputAndTrace(int fd, pid_t pid, const clockid_t* childClock, std::chrono::steady_clock::time_point start,
+                        ChildRun* run) {
+  double nextSample = 0;
+  for (;;) {
+    const double now = SecondsSince(start);
+    if (childClock && now >= nextSample) {
+      timespec t{};
+      if (clock_gettime(*childClock, &t) == 0) {
+        const double cpu = static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) / 1e9;
+        run->trace.push_back({now, cpu, SleepsOf(pid)});
+      }
+      nextSample = now + kSampleSeconds;
+    }
+    pollfd p{fd, POLLIN, 0};
+    const int timeoutMs = childClock ? std::max(1, static_cast<int>((nextSample - now) * 1000)) : -1;
+    if (poll(&p, 1, timeoutMs) <= 0) continue;
+    char buffer[4096];
+    const ssize_t n = read(fd, buffer, sizeof buffer);
+    if (n <= 0) return;
+    run->out.append(buffer, static_cast<size_t>(n));
+  }
+}
+
 }  // namespace
 
 ScratchFolder::ScratchFolder() : path_(MakePrivateTempFolder()) {
@@ -64,54 +209,80 @@ bool ScratchFolder::Write(const std::string& name, const std::string& bytes) con
 
 ChildRun RunChild(const std::vector<std::string>& argvIn, const std::vector<std::string>& extraEnv) {
   ChildRun run;
+  const std::string path = argvIn[0].find('/') == std::string::npos ? FindProgram(argvIn[0]) : argvIn[0];
+  if (path.empty()) return run;
   std::vector<std::string> argv = argvIn;
   std::vector<std::string> env = MergedEnvironment(extraEnv);
   std::vector<char*> argp = Pointers(argv), envp = Pointers(env);
-  int out[2];
+  int out[2], error[2];
   if (pipe2(out, O_CLOEXEC) != 0) return run;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  auto start = std::chrono::steady_clock::now();
-  pid_t pid;
-  int spawned = posix_spawnp(&pid, argp[0], &actions, nullptr, argp.data(), envp.data());
-  posix_spawn_file_actions_destroy(&actions);
-  close(out[1]);
-  if (spawned != 0) {
+  if (pipe2(error, O_CLOEXEC) != 0) {
+    close(out[0]);
+    close(out[1]);
+    return run;
+  }
+  const int nullIn = open("/dev/null", O_RDONLY | O_CLOEXEC), nullOut = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  SpawnPlan plan{path.c_str(), argp.data(), envp.data(), {nullIn, out[1], nullOut}, error[1], {}, false};
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = SpawnTraced(plan);
+  for (int fd : {nullIn, nullOut, out[1], error[1]}) close(fd);
+  int execError = 0;
+  const bool execFailed = pid > 0 && read(error[0], &execError, sizeof execError) == sizeof execError;
+  close(error[0]);
+  if (pid <= 0 || execFailed) {
+    if (pid > 0) waitpid(pid, nullptr, 0);
     close(out[0]);
     return run;
   }
   run.started = true;
-  char buffer[4096];
-  ssize_t n;
-  while ((n = read(out[0], buffer, sizeof buffer)) > 0) run.out.append(buffer, static_cast<size_t>(n));
-  close(out[0]);
+  clockid_t childClock;
+  const bool haveClock = clock_getcpuclockid(pid, &childClock) == 0;
+  std::thread reader([&] { ReadOutputAndTrace(out[0], pid, haveClock ? &childClock : nullptr, start, &run); });
   int status = 0;
   rusage usage{};
-  while (wait4(pid, &status, 0, &usage) < 0) {
+  run.peakRssKiB = plan.traced ? FollowToExit(pid) : 0;
+  while (wait4(pid, &status, 0, &usage) < 0 && errno == EINTR) {
   }
-  run.wallSeconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  run.wallSeconds = SecondsSince(start);
+  reader.join();
+  close(out[0]);
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   run.cpuSeconds = Seconds(usage.ru_utime) + Seconds(usage.ru_stime);
-  run.peakRssKiB = usage.ru_maxrss;
   return run;
 }
 
-bool HaveProgram(const std::string& name) {
+SpanRates RatesBetween(const ChildRun& run, double from, double to) {
+  const ChildSample* first = nullptr;
+  const ChildSample* last = nullptr;
+  for (const ChildSample& s : run.trace) {
+    if (s.wallSeconds < from || s.wallSeconds > to) continue;
+    if (!first) first = &s;
+    last = &s;
+  }
+  SpanRates rates;
+  if (!first || last == first) return rates;
+  const double seconds = last->wallSeconds - first->wallSeconds;
+  rates.valid = true;
+  rates.coreShare = (last->cpuSeconds - first->cpuSeconds) / seconds;
+  rates.wakesPerSecond = static_cast<double>(last->sleeps - first->sleeps) / seconds;
+  return rates;
+}
+
+std::string FindProgram(const std::string& name) {
   const char* path = std::getenv("PATH");
   std::string dirs = path ? path : "/usr/bin:/bin";
   size_t start = 0;
   while (start <= dirs.size()) {
     size_t colon = dirs.find(':', start);
     std::string dir = dirs.substr(start, colon == std::string::npos ? std::string::npos : colon - start);
-    if (!dir.empty() && access((dir + "/" + name).c_str(), X_OK) == 0) return true;
+    if (!dir.empty() && access((dir + "/" + name).c_str(), X_OK) == 0) return dir + "/" + name;
     if (colon == std::string::npos) break;
     start = colon + 1;
   }
-  return false;
+  return "";
 }
+
+bool HaveProgram(const std::string& name) { return !FindProgram(name).empty(); }
 
 VirtualDisplay::VirtualDisplay() {
   if (!HaveProgram("Xvfb")) return;

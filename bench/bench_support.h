@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the benchmarks: scratch folders, files, and child
-// processes measured with wait4.
+// processes measured from outside: their processor time, their own peak
+// memory and their processor time along the run.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
@@ -29,21 +30,49 @@ class ScratchFolder {
   std::string path_;
 };
 
+// The child at a moment of its run, all its threads together.
+struct ChildSample {
+  double wallSeconds = 0;  // since the spawn
+  double cpuSeconds = 0;   // processor time so far
+  int64_t sleeps = 0;      // times a thread gave up the processor to wait (voluntary context switches)
+};
+
 // A finished child process.
 struct ChildRun {
   bool started = false;
-  int exitCode = -1;        // 128 + signal when killed
-  double wallSeconds = 0;   // from just before spawning to the end of wait4
-  double cpuSeconds = 0;    // user + system time of the child
-  int64_t peakRssKiB = 0;   // ru_maxrss
-  std::string out;          // standard output
+  int exitCode = -1;       // 128 + signal when killed
+  double wallSeconds = 0;  // from just before spawning to the end of wait4
+  double cpuSeconds = 0;   // user + system time of the child
+  // The child program's own peak resident size (VmHWM), read at its exit;
+  // 0 when it could not be read. ru_maxrss cannot serve: exec carries the
+  // peak of the spawning process's memory over into it, so a child of a
+  // 200 MiB benchmark would report 200 MiB.
+  int64_t peakRssKiB = 0;
+  std::vector<ChildSample> trace;  // every kSampleSeconds of the run
+  std::string out;                 // standard output
 };
+constexpr double kSampleSeconds = 0.05;
 
 // Runs argv[0] (searched in PATH when it has no '/') with the current
 // environment plus `extraEnv` ("NAME=value" entries, which win), standard
 // error discarded, and waits for it.
 ChildRun RunChild(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv = {});
 
+// What the child did between the wall times `from` and `to` of its run,
+// from the samples of its trace nearest inside that span: the share of one
+// core it used (0 … 1 per busy core) and how often its threads woke up
+// (each sleep ends in a wake). valid is false when the span holds fewer
+// than two samples.
+struct SpanRates {
+  bool valid = false;
+  double coreShare = 0;
+  double wakesPerSecond = 0;
+};
+SpanRates RatesBetween(const ChildRun& run, double from, double to);
+
+// The full name of the executable of that name in PATH; empty when there is
+// none.
+std::string FindProgram(const std::string& name);
 // True when an executable of that name is found in PATH.
 bool HaveProgram(const std::string& name);
 

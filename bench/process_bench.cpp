@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,28 @@ void MeasureStartUp(benchmark::State& state, const std::vector<std::string>& env
   state.counters["peak_rss_MiB"] = static_cast<double>(peakKiB) / 1024;
   state.counters["slowest_ms"] = worst * 1000;
 }
+
+// The peak that RunChild reports is the child's own: /bin/true spawned by
+// this process while it holds 200 MiB reports about its own 1 MiB
+// (child_peak_MiB), not the parent's pages. An error when it does not.
+void BM_ChildPeakBesideLargeParent(benchmark::State& state) {
+  constexpr size_t kParentBytes = size_t{200} << 20;
+  std::vector<uint8_t> held(kParentBytes, 1);
+  benchmark::DoNotOptimize(held.data());
+  int64_t peakKiB = 0;
+  for (auto _ : state) {
+    ChildRun run = RunChild({"/bin/true"});
+    if (!run.started || run.exitCode != 0 || run.peakRssKiB <= 0) {
+      state.SkipWithError("/bin/true did not run, or its peak could not be read");
+      return;
+    }
+    peakKiB = std::max(peakKiB, run.peakRssKiB);
+  }
+  state.counters["child_peak_MiB"] = static_cast<double>(peakKiB) / 1024;
+  state.counters["parent_held_MiB"] = static_cast<double>(kParentBytes >> 20);
+  if (peakKiB > 16 * 1024) state.SkipWithError("the child's peak includes the parent's memory");
+}
+BENCHMARK(BM_ChildPeakBesideLargeParent)->Iterations(5)->Unit(benchmark::kMillisecond);
 
 // The goal: under 150 ms and 60 MiB. --virtual-time skips the pause after
 // the window is shown, which is not start-up work.
