@@ -331,20 +331,73 @@ double SecondsSince(std::chrono::steady_clock::time_point since) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
+namespace {
+
+// Seconds of one memcpy, from `copies` in a row.
+double CopySeconds(uint8_t* to, const uint8_t* from, size_t bytes, int copies) {
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < copies; ++i) {
+    std::memcpy(to, from, bytes);
+    benchmark::DoNotOptimize(to);
+    benchmark::ClobberMemory();
+  }
+  return SecondsSince(start) / copies;
+}
+
+// Seconds of one step, from `steps` in a row.
+double StepSeconds(const std::function<void()>& step, int steps) {
+  const auto start = std::chrono::steady_clock::now();
+  for (int i = 0; i < steps; ++i) {
+    step();
+    benchmark::ClobberMemory();
+  }
+  return SecondsSince(start) / steps;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const size_t n = values.size();
+  return n == 0 ? 0 : n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+}  // namespace
+
 double CachedCopySeconds(size_t bytes) {
   std::vector<uint8_t> a(bytes, 1), b(bytes, 2);
   double best = 1e9;
-  for (int round = 0; round < 5; ++round) {
-    const auto start = std::chrono::steady_clock::now();
-    constexpr int kCopies = 50;
-    for (int i = 0; i < kCopies; ++i) {
-      std::memcpy(b.data(), a.data(), bytes);
-      benchmark::DoNotOptimize(b.data());
-      benchmark::ClobberMemory();
-    }
-    best = std::min(best, SecondsSince(start) / kCopies);
-  }
+  for (int round = 0; round < 5; ++round) best = std::min(best, CopySeconds(b.data(), a.data(), bytes, 50));
   return best;
+}
+
+void MeasureInRoundsAgainstCopy(benchmark::State& state, size_t bytes, const std::vector<Contender>& contenders,
+                                int stepsPerRound) {
+  std::vector<uint8_t> a(bytes, 1), b(bytes, 2);
+  // Slot 0 is the copy, slot k the contender k - 1.
+  const size_t slots = contenders.size() + 1;
+  auto timeSlot = [&](size_t slot, int steps) {
+    return slot == 0 ? CopySeconds(b.data(), a.data(), bytes, steps) : StepSeconds(contenders[slot - 1].step, steps);
+  };
+  for (size_t slot = 0; slot < slots; ++slot) timeSlot(slot, 1);  // first touches, not counted
+  std::vector<std::vector<double>> seconds(slots), ratios(slots);
+  size_t round = 0;
+  for (auto _ : state) {
+    std::vector<double> took(slots);
+    for (size_t k = 0; k < slots; ++k) {
+      const size_t slot = (round + k) % slots;
+      took[slot] = timeSlot(slot, stepsPerRound);
+    }
+    for (size_t slot = 0; slot < slots; ++slot) {
+      seconds[slot].push_back(took[slot]);
+      ratios[slot].push_back(took[slot] / took[0]);
+    }
+    ++round;
+  }
+  state.counters["memcpy_us"] = Median(seconds[0]) * 1e6;
+  for (size_t slot = 1; slot < slots; ++slot) {
+    const std::string& name = contenders[slot - 1].name;
+    state.counters[name + "_us"] = Median(seconds[slot]) * 1e6;
+    state.counters[name + "_x_memcpy_median"] = Median(ratios[slot]);
+  }
 }
 
 }  // namespace tavrel::bench

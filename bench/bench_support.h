@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,22 @@ double SecondsSince(std::chrono::steady_clock::time_point since);
 // the cache (the best of several rounds): the yardstick the picture
 // benchmarks report their ratios against.
 double CachedCopySeconds(size_t bytes);
+
+// One of several ways of doing the same work, measured side by side.
+struct Contender {
+  std::string name;
+  std::function<void()> step;
+};
+
+// Runs `stepsPerRound` steps of each contender and as many memcpy of
+// `bytes` bytes (the yardstick of CachedCopySeconds), one round an
+// iteration, the order turning by one from round to round, so that every
+// figure of one run comes from the same moments of the machine. Reports
+// for each contender NAME_us, the median over the rounds of its step, and
+// NAME_x_memcpy_median, the median over the rounds of its step over the
+// copy in the same round; and memcpy_us, the copy's median.
+void MeasureInRoundsAgainstCopy(benchmark::State& state, size_t bytes, const std::vector<Contender>& contenders,
+                                int stepsPerRound);
 
 // Runs `step` once an iteration and reports it against one cached copy of
 // `bytes` bytes: x_memcpy, the mean step over the copy; x_memcpy_best, the
