@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <thread>
 
 #include "platform/system/folders.h"
@@ -325,6 +326,92 @@ VirtualDisplay::~VirtualDisplay() {
   kill(pid_, SIGTERM);
   int status;
   waitpid(pid_, &status, 0);
+}
+
+const std::string& SharedX11Display() {
+  static const VirtualDisplay display;
+  return display.display();
+}
+
+bool SkipWithoutX11(benchmark::State& state) {
+  if (!SharedX11Display().empty()) return false;
+  state.SkipWithError("Xvfb is not available");
+  for (auto _ : state) {
+  }
+  return true;
+}
+
+namespace {
+
+std::string KeyOf(const ProgramRun& program) {
+  std::string key;
+  for (const std::vector<std::string>* list : {&program.argv, &program.env}) {
+    for (const std::string& s : *list) key += s + '\n';
+    key += '\n';
+  }
+  return key;
+}
+
+// The median by processor time of three runs of the game without the wait,
+// remembered for the process; false when it did not run cleanly.
+bool Baseline(const ProgramRun& none, ChildRun* base) {
+  static std::map<std::string, ChildRun> known;
+  const std::string key = KeyOf(none);
+  if (auto found = known.find(key); found != known.end()) {
+    *base = found->second;
+    return true;
+  }
+  std::vector<ChildRun> runs;
+  for (int i = 0; i < 3; ++i) {
+    runs.push_back(none.Run());
+    if (!runs.back().started || runs.back().exitCode != 0) return false;
+  }
+  std::sort(runs.begin(), runs.end(), [](const ChildRun& a, const ChildRun& b) { return a.cpuSeconds < b.cpuSeconds; });
+  *base = known[key] = runs[1];
+  return true;
+}
+
+}  // namespace
+
+void MeasureWait(benchmark::State& state, const ProgramRun& waiting, const ProgramRun& none, double minWaitSeconds) {
+  // What is left out at each end of the span that only waits.
+  constexpr double kMarginSeconds = 0.3;
+  ChildRun base;
+  if (!Baseline(none, &base)) {
+    state.SkipWithError("the game without the wait did not run cleanly");
+    return;
+  }
+  double cpu = 0, wall = 0, waitShare = 0, wakes = 0;
+  for (auto _ : state) {
+    const ChildRun run = waiting.Run();
+    if (!run.started || run.exitCode != 0) {
+      state.SkipWithError("the waiting game did not run cleanly");
+      return;
+    }
+    if (run.wallSeconds - base.wallSeconds < minWaitSeconds) {
+      state.SkipWithError("the wait did not wait");
+      return;
+    }
+    const SpanRates waitRates = RatesBetween(run, base.wallSeconds + kMarginSeconds, run.wallSeconds - kMarginSeconds);
+    if (!waitRates.valid) {
+      state.SkipWithError("the program was not sampled while it waited");
+      return;
+    }
+    state.SetIterationTime(run.wallSeconds);
+    cpu += run.cpuSeconds;
+    wall += run.wallSeconds;
+    waitShare += waitRates.coreShare;
+    wakes += waitRates.wakesPerSecond;
+  }
+  const double runs = static_cast<double>(state.iterations());
+  const double extraWall = wall / runs - base.wallSeconds;
+  const double extraCpu = cpu / runs - base.cpuSeconds;
+  state.counters["wait_core_percent"] = 100 * waitShare / runs;
+  state.counters["wakes_per_s"] = wakes / runs;
+  state.counters["extra_core_percent"] = 100 * extraCpu / extraWall;
+  state.counters["wait_wall_s"] = extraWall;
+  state.counters["cpu_s"] = cpu / runs;
+  state.counters["baseline_cpu_s"] = base.cpuSeconds;
 }
 
 double SecondsSince(std::chrono::steady_clock::time_point since) {

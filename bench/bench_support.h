@@ -93,6 +93,39 @@ class VirtualDisplay {
   std::string display_;
 };
 
+// One Xvfb server for every benchmark that shows a real window; empty when
+// none could be started.
+const std::string& SharedX11Display();
+// Marks the benchmark as skipped when there is no X server; true then.
+bool SkipWithoutX11(benchmark::State& state);
+
+// One way of running a program: its command line and the variables it adds
+// to the environment.
+struct ProgramRun {
+  std::vector<std::string> argv;
+  std::vector<std::string> env;
+  ChildRun Run() const { return RunChild(argv, env); }
+};
+
+// Measures a waiting command in real time: `waiting` runs a game with the
+// wait, `none` the same game without it, and the wait must make the run at
+// least minWaitSeconds longer. Reports, over the iterations:
+//   wait_core_percent   the share of one core while the program only waits:
+//                       its processor time over wall time from 0.3 s after
+//                       the point where the game without the wait ends to
+//                       0.3 s before its own end (leaving out the wait's
+//                       start, its end and the shutdown); the figure the
+//                       goals are about;
+//   wakes_per_s         how often its threads woke up in that span;
+//   extra_core_percent  the extra processor time of the whole run over its
+//                       extra wall time against the game without the wait,
+//                       which counts the wait's start and end too, and
+//                       varies by the start-up's few milliseconds;
+//   wait_wall_s, cpu_s, baseline_cpu_s.
+// The game without the wait runs three times (the median by processor time
+// counts) and once per process for each distinct command line.
+void MeasureWait(benchmark::State& state, const ProgramRun& waiting, const ProgramRun& none, double minWaitSeconds);
+
 // Seconds since the time point, on the steady clock.
 double SecondsSince(std::chrono::steady_clock::time_point since);
 
