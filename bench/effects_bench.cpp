@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "graphics/effects.h"
+#include "graphics/blend.h"
 
 namespace tavrel::bench {
 namespace {
