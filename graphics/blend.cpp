@@ -341,6 +341,10 @@ __attribute__((target("avx2"))) void CrossfadeBytesAvx2(uint8_t* row, const uint
     const __m256i hi = Blend32(_mm256_unpackhi_epi8(n, zero), _mm256_unpackhi_epi8(o, zero), w, wInverse, magic);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i), _mm256_packus_epi16(lo, hi));
   }
+  // The upper halves cleared before the SSE2 tail and whatever runs next:
+  // legacy SSE instructions after a dirty upper state run about three times
+  // slower, and the compiler leaves no vzeroupper in these kernels.
+  _mm256_zeroupper();
   CrossfadeBytesSse2(row, fresh, old, std::max(i, begin), end, a, aOther, parity);
 }
 #endif
@@ -409,6 +413,10 @@ __attribute__((target("avx2"))) void ParityBytesAvx2(uint8_t* row, const uint8_t
     if (parity != 0) r = _mm256_slli_epi16(r, 8);
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i), _mm256_or_si256(_mm256_and_si256(d, keep), r));
   }
+  // The upper halves cleared before the SSE2 tail and whatever runs next:
+  // legacy SSE instructions after a dirty upper state run about three times
+  // slower, and the compiler leaves no vzeroupper in these kernels.
+  _mm256_zeroupper();
   ParityBytesSse2(row, fresh, old, std::max(i, begin), end, a, parity);
 }
 #endif
