@@ -1,7 +1,8 @@
 #pragma once
-// Helpers shared by the benchmarks: scratch folders, files, and child
-// processes measured from outside: their processor time, their own peak
-// memory and their processor time along the run.
+// Helpers shared by the benchmarks: scratch folders, files, child processes
+// measured from outside (their processor time, their own peak memory,
+// samples along the run), waits measured on them, and pixel work measured
+// against a memcpy.
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
