@@ -1,16 +1,17 @@
 // Effects: one crossfade frame over an 800 × 600 screen (every second byte
 // blended from the new and the old picture into the window's picture; or
 // every byte, one parity at the frame's level and the other at the level
-// before), beside a plain memcpy of the same screen bytes measured in the
-// same run. The counter
-// x_memcpy is the frame's time over the memcpy's; the goal is at most 3.
+// before), beside a plain memcpy of the same number of bytes measured in the
+// same rounds. The counters NAME_x_memcpy_median are the frame's time over
+// the memcpy's; the goal is at most 3.
 #include <benchmark/benchmark.h>
 #include <chrono>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
 #include "bench/bench_support.h"
-#include "graphics/effects.h"
+#include "graphics/blend.h"
 
 namespace tavrel::bench {
 namespace {
@@ -28,16 +29,6 @@ struct Pictures {
   }
 };
 
-// The memcpy of the screen bytes, repeated `times`; seconds each.
-double MemcpySeconds(Pictures& p, int64_t times) {
-  const auto start = std::chrono::steady_clock::now();
-  for (int64_t i = 0; i < times; ++i) {
-    std::memcpy(p.shown.data(), p.old.data(), kBytes);
-    benchmark::ClobberMemory();
-  }
-  return SecondsSince(start) / static_cast<double>(times);
-}
-
 // As the effect draws a frame: row by row into the window's picture,
 // usually only the bytes of the frame's parity (`whole` = both parities,
 // the frame after the window handled messages).
@@ -48,54 +39,40 @@ void Frame(Pictures& p, CrossfadeKernel kernel, uint32_t level, uint32_t parity,
       CrossfadeRowWith(kernel, p.shown.data() + row, p.fresh.data() + row, p.old.data() + row, 0, kStride, level,
                        level - 1, parity);
     } else {
-      CrossfadeParityRowWith(kernel, p.shown.data() + row, p.fresh.data() + row, p.old.data() + row, 0, kStride,
-                             level, parity);
+      CrossfadeParityRowWith(kernel, p.shown.data() + row, p.fresh.data() + row, p.old.data() + row, 0, kStride, level,
+                             parity);
     }
   }
 }
 
-// range(0): the kernel (0 portable, 1 SSE2, 2 AVX2); range(1): 1 = whole
-// frames.
-void BM_CrossfadeFrame(benchmark::State& state) {
-  const auto kernel = static_cast<CrossfadeKernel>(state.range(0));
-  if (!CrossfadeKernelAvailable(kernel)) {
-    state.SkipWithError("kernel not available on this processor");
-    return;
-  }
-  const bool whole = state.range(1) != 0;
-  Pictures p;
-  uint32_t level = 1, parity = 0;
-  int64_t frames = 0;
-  const auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) {
-    Frame(p, kernel, level, parity, whole);
-    benchmark::ClobberMemory();
-    level = level % 255 + 1;
-    parity ^= 1;
-    ++frames;
-  }
-  const double frameSeconds = SecondsSince(start) / static_cast<double>(frames);
-  const double memcpySeconds = MemcpySeconds(p, frames);
-  state.counters["x_memcpy"] = frameSeconds / memcpySeconds;
-  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kBytes));
+// One crossfade frame after another with one kernel, the level going round
+// 1 … 255 and the parity alternating, as an effect's frames do.
+Contender FramesOf(const char* name, Pictures& p, CrossfadeKernel kernel, bool whole) {
+  return {name, [&p, kernel, whole, level = uint32_t{1}, parity = uint32_t{0}]() mutable {
+            Frame(p, kernel, level, parity, whole);
+            level = level % 255 + 1;
+            parity ^= 1;
+          }};
 }
-BENCHMARK(BM_CrossfadeFrame)
-    ->ArgNames({"kernel", "whole"})
-    ->Args({0, 0})
-    ->Args({1, 0})
-    ->Args({2, 0})
-    ->Args({2, 1})
-    ->Unit(benchmark::kMicrosecond);
 
-void BM_MemcpyScreen(benchmark::State& state) {
+// Every kernel and the memcpy in alternating rounds of 8 frames (a round an
+// iteration), so that the figures of one run compare: NAME_us, the median
+// frame, and NAME_x_memcpy_median, the median over the rounds of the frame
+// over the memcpy of the same round. avx2_whole is the AVX2 kernel drawing
+// whole frames; the others draw one parity.
+void BM_CrossfadeFrame(benchmark::State& state) {
   Pictures p;
-  for (auto _ : state) {
-    std::memcpy(p.shown.data(), p.old.data(), kBytes);
-    benchmark::ClobberMemory();
+  std::vector<Contender> contenders = {FramesOf("portable", p, CrossfadeKernel::kPortable, false)};
+  if (CrossfadeKernelAvailable(CrossfadeKernel::kSse2)) {
+    contenders.push_back(FramesOf("sse2", p, CrossfadeKernel::kSse2, false));
   }
-  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(kBytes));
+  if (CrossfadeKernelAvailable(CrossfadeKernel::kAvx2)) {
+    contenders.push_back(FramesOf("avx2", p, CrossfadeKernel::kAvx2, false));
+    contenders.push_back(FramesOf("avx2_whole", p, CrossfadeKernel::kAvx2, true));
+  }
+  MeasureInRoundsAgainstCopy(state, kBytes, contenders, 8);
 }
-BENCHMARK(BM_MemcpyScreen)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CrossfadeFrame)->Iterations(61)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tavrel::bench

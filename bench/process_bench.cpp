@@ -1,7 +1,8 @@
 // The tavrel program as a process: start-up of a small game until its window
-// is shown, and the processor time a timed wait uses.
+// is shown, with its peak memory. (The waits are measured in wait_bench.cpp.)
 #include <algorithm>
 #include <benchmark/benchmark.h>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,28 @@ void MeasureStartUp(benchmark::State& state, const std::vector<std::string>& env
   state.counters["slowest_ms"] = worst * 1000;
 }
 
+// The peak that RunChild reports is the child's own: /bin/true spawned by
+// this process while it holds 200 MiB reports about its own 1 MiB
+// (child_peak_MiB), not the parent's pages. An error when it does not.
+void BM_ChildPeakBesideLargeParent(benchmark::State& state) {
+  constexpr size_t kParentBytes = size_t{200} << 20;
+  std::vector<uint8_t> held(kParentBytes, 1);
+  benchmark::DoNotOptimize(held.data());
+  int64_t peakKiB = 0;
+  for (auto _ : state) {
+    ChildRun run = RunChild({"/bin/true"});
+    if (!run.started || run.exitCode != 0 || run.peakRssKiB <= 0) {
+      state.SkipWithError("/bin/true did not run, or its peak could not be read");
+      return;
+    }
+    peakKiB = std::max(peakKiB, run.peakRssKiB);
+  }
+  state.counters["child_peak_MiB"] = static_cast<double>(peakKiB) / 1024;
+  state.counters["parent_held_MiB"] = static_cast<double>(kParentBytes >> 20);
+  if (peakKiB > 16 * 1024) state.SkipWithError("the child's peak includes the parent's memory");
+}
+BENCHMARK(BM_ChildPeakBesideLargeParent)->Iterations(5)->Unit(benchmark::kMillisecond);
+
 // The goal: under 150 ms and 60 MiB. --virtual-time skips the pause after
 // the window is shown, which is not start-up work.
 void BM_StartUpDummyVideo(benchmark::State& state) {
@@ -52,85 +75,12 @@ void BM_StartUpDummyVideo(benchmark::State& state) {
 }
 BENCHMARK(BM_StartUpDummyVideo)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 
-// A private X server shared by the X11 benchmarks; empty when Xvfb is
-// missing.
-const std::string& X11Display() {
-  static VirtualDisplay display;
-  return display.display();
-}
-
-bool SkipWithoutX11(benchmark::State& state) {
-  if (!X11Display().empty()) return false;
-  state.SkipWithError("Xvfb is not available");
-  for (auto _ : state) {
-  }
-  return true;
-}
-
 // The same with a real X window (on the private Xvfb server).
 void BM_StartUpX11(benchmark::State& state) {
   if (SkipWithoutX11(state)) return;
-  MeasureStartUp(state, {"SDL_VIDEODRIVER=x11", "DISPLAY=" + X11Display()}, {"--virtual-time"});
+  MeasureStartUp(state, {"SDL_VIDEODRIVER=x11", "DISPLAY=" + SharedX11Display()}, {"--virtual-time"});
 }
 BENCHMARK(BM_StartUpX11)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
-
-// Processor time of `wait 3000` in real time, as a share of the wall time
-// of the process (cpu_percent, which includes start-up and the pause after
-// the window is shown); the goal is under 1 %. wait_cpu_percent takes off
-// what the same program uses on a game that ends at once (best of three),
-// leaving the wait alone.
-void MeasureWait(benchmark::State& state, const std::vector<std::string>& env,
-                 const std::vector<std::string>& extraArgs) {
-  static const ScratchFolder folder;
-  static const bool written = folder.Write("0.txt", "*define\ngame\n*start\nwait 3000\nend\n");
-  (void)written;
-  std::vector<std::string> argv = {kBinary};
-  argv.insert(argv.end(), extraArgs.begin(), extraArgs.end());
-  std::vector<std::string> baseArgv = argv;
-  argv.push_back(folder.path());
-  baseArgv.push_back(EndAtOnceGame().path());
-  double baseCpu = 1e9, baseWall = 0;
-  for (int i = 0; i < 3; ++i) {
-    ChildRun base = RunChild(baseArgv, env);
-    if (!base.started || base.exitCode != 0) {
-      state.SkipWithError("the program did not start and end cleanly");
-      return;
-    }
-    if (base.cpuSeconds < baseCpu) {
-      baseCpu = base.cpuSeconds;
-      baseWall = base.wallSeconds;
-    }
-  }
-  double cpu = 0, wall = 0;
-  for (auto _ : state) {
-    ChildRun run = RunChild(argv, env);
-    if (!run.started || run.exitCode != 0) {
-      state.SkipWithError("the program did not run the wait cleanly");
-      return;
-    }
-    state.SetIterationTime(run.wallSeconds);
-    cpu += run.cpuSeconds;
-    wall += run.wallSeconds;
-  }
-  const double runs = static_cast<double>(state.iterations());
-  state.counters["cpu_percent"] = 100 * cpu / wall;
-  state.counters["cpu_ms"] = 1000 * cpu / runs;
-  state.counters["wait_cpu_percent"] = 100 * std::max(0.0, cpu / runs - baseCpu) / (wall / runs - baseWall);
-}
-
-void BM_Wait3000Headless(benchmark::State& state) { MeasureWait(state, {}, {"--headless"}); }
-BENCHMARK(BM_Wait3000Headless)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-
-// The same wait with an SDL window on the dummy video driver.
-void BM_Wait3000DummyVideo(benchmark::State& state) { MeasureWait(state, {"SDL_VIDEODRIVER=dummy"}, {}); }
-BENCHMARK(BM_Wait3000DummyVideo)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
-
-// The same wait with a real X window.
-void BM_Wait3000X11(benchmark::State& state) {
-  if (SkipWithoutX11(state)) return;
-  MeasureWait(state, {"SDL_VIDEODRIVER=x11", "DISPLAY=" + X11Display()}, {});
-}
-BENCHMARK(BM_Wait3000X11)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tavrel::bench

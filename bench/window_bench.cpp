@@ -31,12 +31,9 @@ std::string PatternBitmap(int w, int h, int seed) {
   return d.EncodeBmp();
 }
 
-const std::string& X11Display() {
-  static VirtualDisplay display;
-  return display.display();
+std::vector<std::string> X11Env() {
+  return {"SDL_VIDEODRIVER=x11", "DISPLAY=" + SharedX11Display(), "SDL_RENDER_DRIVER="};
 }
-
-std::vector<std::string> X11Env() { return {"SDL_VIDEODRIVER=x11", "DISPLAY=" + X11Display(), "SDL_RENDER_DRIVER="}; }
 
 // A game folder with the two 800 x 600 pictures and this *start.
 struct Game {
@@ -55,14 +52,6 @@ bool Baseline(const Game& game, ChildRun* best) {
     ChildRun run = RunChild({kBinary, game.folder.path()}, X11Env());
     if (!run.started || run.exitCode != 0) return false;
     if (i == 0 || run.cpuSeconds < best->cpuSeconds) *best = run;
-  }
-  return true;
-}
-
-bool SkipWithoutX11(benchmark::State& state) {
-  if (!X11Display().empty()) return false;
-  state.SkipWithError("Xvfb is not available");
-  for (auto _ : state) {
   }
   return true;
 }

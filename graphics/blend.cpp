@@ -4,7 +4,7 @@
 #include <cstring>
 
 #if (defined(__x86_64__) || defined(__i386__)) && (defined(__GNUC__) || defined(__clang__))
-#define TAVREL_HAVE_AVX2_KERNELS 1
+#define TAVREL_X86_KERNELS 1
 #include <immintrin.h>
 #include "graphics/product_table.h"
 #endif
@@ -105,7 +105,7 @@ void RowPortable(uint8_t* d, const uint8_t* s, size_t bytes, uint32_t alpha) {
 // shifted right by 8. Interleaving a byte with itself gives 257b, with a
 // byte of 1 below it 256a + 1. (Checked for all 65,536 pairs by the tests.)
 
-#ifdef TAVREL_HAVE_AVX2_KERNELS
+#ifdef TAVREL_X86_KERNELS
 #define TAVREL_AVX2 __attribute__((target("avx2")))
 
 // Spreading each pixel's blue mask byte over its three channel bytes. A
@@ -273,6 +273,155 @@ bool CpuHasAvx2() {
 }
 #endif
 
+// ---- Crossfade kernels ------------------------------------------------------
+
+void CrossfadeBytesPortable(uint8_t* row, const uint8_t* fresh, const uint8_t* old, size_t begin, size_t end,
+                            uint32_t a, uint32_t aOther, uint32_t parity) {
+  for (size_t i = begin; i < end; ++i) {
+    const uint32_t w = (i & 1) == parity ? a : aOther;
+    row[i] = static_cast<uint8_t>(MulDiv255(w, fresh[i]) + MulDiv255(255 - w, old[i]));
+  }
+}
+
+#ifdef TAVREL_X86_KERNELS
+// Sixteen bytes at a time, widened to 16-bit lanes; the lanes alternate
+// between the two levels as the bytes alternate in parity (the vectors
+// start at even bytes). For t ≤ 65535, t / 255 = (t · 0x8081) >> 23: the
+// high half of the product, shifted by 7.
+// T[w][n] + T[255 − w][o] on 16-bit lanes.
+__attribute__((target("sse2"), always_inline)) inline __m128i Blend16(__m128i n, __m128i o, __m128i w,
+                                                                     __m128i wInverse, __m128i magic) {
+  const __m128i pn = _mm_srli_epi16(_mm_mulhi_epu16(_mm_mullo_epi16(n, w), magic), 7);
+  const __m128i po = _mm_srli_epi16(_mm_mulhi_epu16(_mm_mullo_epi16(o, wInverse), magic), 7);
+  return _mm_add_epi16(pn, po);
+}
+
+__attribute__((target("avx2"), always_inline)) inline __m256i Blend32(__m256i n, __m256i o, __m256i w,
+                                                                     __m256i wInverse, __m256i magic) {
+  const __m256i pn = _mm256_srli_epi16(_mm256_mulhi_epu16(_mm256_mullo_epi16(n, w), magic), 7);
+  const __m256i po = _mm256_srli_epi16(_mm256_mulhi_epu16(_mm256_mullo_epi16(o, wInverse), magic), 7);
+  return _mm256_add_epi16(pn, po);
+}
+
+__attribute__((target("sse2"))) void CrossfadeBytesSse2(uint8_t* row, const uint8_t* fresh, const uint8_t* old,
+                                                       size_t begin, size_t end, uint32_t a, uint32_t aOther,
+                                                       uint32_t parity) {
+  size_t i = (begin + 1) & ~size_t{1};
+  CrossfadeBytesPortable(row, fresh, old, begin, std::min(i, end), a, aOther, parity);
+  const uint32_t even = parity == 0 ? a : aOther, odd = parity == 0 ? aOther : a;
+  const __m128i w = _mm_set1_epi32(static_cast<int32_t>(odd << 16 | even));
+  const __m128i wInverse = _mm_sub_epi16(_mm_set1_epi16(255), w);
+  const __m128i magic = _mm_set1_epi16(static_cast<int16_t>(0x8081));
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 16 <= end; i += 16) {
+    const __m128i n = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fresh + i));
+    const __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(old + i));
+    const __m128i lo = Blend16(_mm_unpacklo_epi8(n, zero), _mm_unpacklo_epi8(o, zero), w, wInverse, magic);
+    const __m128i hi = Blend16(_mm_unpackhi_epi8(n, zero), _mm_unpackhi_epi8(o, zero), w, wInverse, magic);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), _mm_packus_epi16(lo, hi));
+  }
+  CrossfadeBytesPortable(row, fresh, old, std::max(i, begin), end, a, aOther, parity);
+}
+
+__attribute__((target("avx2"))) void CrossfadeBytesAvx2(uint8_t* row, const uint8_t* fresh, const uint8_t* old,
+                                                       size_t begin, size_t end, uint32_t a, uint32_t aOther,
+                                                       uint32_t parity) {
+  size_t i = (begin + 1) & ~size_t{1};
+  CrossfadeBytesPortable(row, fresh, old, begin, std::min(i, end), a, aOther, parity);
+  const uint32_t even = parity == 0 ? a : aOther, odd = parity == 0 ? aOther : a;
+  const __m256i w = _mm256_set1_epi32(static_cast<int32_t>(odd << 16 | even));
+  const __m256i wInverse = _mm256_sub_epi16(_mm256_set1_epi16(255), w);
+  const __m256i magic = _mm256_set1_epi16(static_cast<int16_t>(0x8081));
+  const __m256i zero = _mm256_setzero_si256();
+  // The unpacks and the pack work within each 128-bit half alike, so the
+  // bytes come back in their places.
+  for (; i + 32 <= end; i += 32) {
+    const __m256i n = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(fresh + i));
+    const __m256i o = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(old + i));
+    const __m256i lo = Blend32(_mm256_unpacklo_epi8(n, zero), _mm256_unpacklo_epi8(o, zero), w, wInverse, magic);
+    const __m256i hi = Blend32(_mm256_unpackhi_epi8(n, zero), _mm256_unpackhi_epi8(o, zero), w, wInverse, magic);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i), _mm256_packus_epi16(lo, hi));
+  }
+  // The upper halves cleared before the SSE2 tail and whatever runs next:
+  // legacy SSE instructions after a dirty upper state run about three times
+  // slower, and the compiler leaves no vzeroupper in these kernels.
+  _mm256_zeroupper();
+  CrossfadeBytesSse2(row, fresh, old, std::max(i, begin), end, a, aOther, parity);
+}
+#endif
+
+// Only the bytes of one parity, the others kept: the parity's bytes are the
+// low (parity 0) or high (parity 1) halves of 16-bit lanes, so they are
+// taken out with a mask or a shift instead of unpacking, and half the
+// multiplications are needed.
+void ParityBytesPortable(uint8_t* row, const uint8_t* fresh, const uint8_t* old, size_t begin, size_t end,
+                         uint32_t a, uint32_t parity) {
+  const uint32_t b = 255 - a;
+  for (size_t i = begin + ((begin & 1) != parity ? 1 : 0); i < end; i += 2) {
+    row[i] = static_cast<uint8_t>(MulDiv255(a, fresh[i]) + MulDiv255(b, old[i]));
+  }
+}
+
+#ifdef TAVREL_X86_KERNELS
+__attribute__((target("sse2"))) void ParityBytesSse2(uint8_t* row, const uint8_t* fresh, const uint8_t* old,
+                                                    size_t begin, size_t end, uint32_t a, uint32_t parity) {
+  size_t i = (begin + 1) & ~size_t{1};
+  ParityBytesPortable(row, fresh, old, begin, std::min(i, end), a, parity);
+  const __m128i w = _mm_set1_epi16(static_cast<int16_t>(a));
+  const __m128i wInverse = _mm_set1_epi16(static_cast<int16_t>(255 - a));
+  const __m128i magic = _mm_set1_epi16(static_cast<int16_t>(0x8081));
+  const __m128i low = _mm_set1_epi16(0x00FF);
+  const __m128i keep = parity == 0 ? _mm_set1_epi16(static_cast<int16_t>(0xFF00)) : low;
+  for (; i + 16 <= end; i += 16) {
+    __m128i n = _mm_loadu_si128(reinterpret_cast<const __m128i*>(fresh + i));
+    __m128i o = _mm_loadu_si128(reinterpret_cast<const __m128i*>(old + i));
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + i));
+    if (parity == 0) {
+      n = _mm_and_si128(n, low);
+      o = _mm_and_si128(o, low);
+    } else {
+      n = _mm_srli_epi16(n, 8);
+      o = _mm_srli_epi16(o, 8);
+    }
+    __m128i r = Blend16(n, o, w, wInverse, magic);
+    if (parity != 0) r = _mm_slli_epi16(r, 8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), _mm_or_si128(_mm_and_si128(d, keep), r));
+  }
+  ParityBytesPortable(row, fresh, old, std::max(i, begin), end, a, parity);
+}
+
+__attribute__((target("avx2"))) void ParityBytesAvx2(uint8_t* row, const uint8_t* fresh, const uint8_t* old,
+                                                    size_t begin, size_t end, uint32_t a, uint32_t parity) {
+  size_t i = (begin + 1) & ~size_t{1};
+  ParityBytesPortable(row, fresh, old, begin, std::min(i, end), a, parity);
+  const __m256i w = _mm256_set1_epi16(static_cast<int16_t>(a));
+  const __m256i wInverse = _mm256_set1_epi16(static_cast<int16_t>(255 - a));
+  const __m256i magic = _mm256_set1_epi16(static_cast<int16_t>(0x8081));
+  const __m256i low = _mm256_set1_epi16(0x00FF);
+  const __m256i keep = parity == 0 ? _mm256_set1_epi16(static_cast<int16_t>(0xFF00)) : low;
+  for (; i + 32 <= end; i += 32) {
+    __m256i n = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(fresh + i));
+    __m256i o = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(old + i));
+    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(row + i));
+    if (parity == 0) {
+      n = _mm256_and_si256(n, low);
+      o = _mm256_and_si256(o, low);
+    } else {
+      n = _mm256_srli_epi16(n, 8);
+      o = _mm256_srli_epi16(o, 8);
+    }
+    __m256i r = Blend32(n, o, w, wInverse, magic);
+    if (parity != 0) r = _mm256_slli_epi16(r, 8);
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i), _mm256_or_si256(_mm256_and_si256(d, keep), r));
+  }
+  // The upper halves cleared before the SSE2 tail and whatever runs next:
+  // legacy SSE instructions after a dirty upper state run about three times
+  // slower, and the compiler leaves no vzeroupper in these kernels.
+  _mm256_zeroupper();
+  ParityBytesSse2(row, fresh, old, std::max(i, begin), end, a, parity);
+}
+#endif
+
 int32_t CleanAlpha(int32_t alpha) { return alpha < 0 ? -1 : std::min(alpha, 255); }
 
 }  // namespace
@@ -282,7 +431,7 @@ bool BlendKernelAvailable(BlendKernel kernel) {
     case BlendKernel::kPortable:
       return true;
     case BlendKernel::kAvx2:
-#ifdef TAVREL_HAVE_AVX2_KERNELS
+#ifdef TAVREL_X86_KERNELS
       return CpuHasAvx2();
 #else
       return false;
@@ -295,7 +444,7 @@ void BlendMaskedRowWith(BlendKernel kernel, uint8_t* destination, const uint8_t*
                         int32_t pixels, int32_t alpha, bool premultiplied) {
   if (pixels <= 0) return;
   alpha = CleanAlpha(alpha);
-#ifdef TAVREL_HAVE_AVX2_KERNELS
+#ifdef TAVREL_X86_KERNELS
   if (kernel == BlendKernel::kAvx2 && CpuHasAvx2()) {
     return MaskedRowAvx2(destination, source, mask, pixels, alpha, premultiplied);
   }
@@ -311,7 +460,7 @@ void BlendRowWith(BlendKernel kernel, uint8_t* destination, const uint8_t* sourc
     std::memmove(destination, source, bytes);
     return;
   }
-#ifdef TAVREL_HAVE_AVX2_KERNELS
+#ifdef TAVREL_X86_KERNELS
   if (kernel == BlendKernel::kAvx2 && CpuHasAvx2()) return RowAvx2(destination, source, bytes, alpha);
 #endif
   (void)kernel;
@@ -325,6 +474,76 @@ void BlendMaskedRow(uint8_t* destination, const uint8_t* source, const uint8_t* 
 
 void BlendRow(uint8_t* destination, const uint8_t* source, size_t bytes, uint32_t alpha) {
   BlendRowWith(BlendKernel::kAvx2, destination, source, bytes, alpha);
+}
+
+bool CrossfadeKernelAvailable(CrossfadeKernel kernel) {
+  switch (kernel) {
+    case CrossfadeKernel::kPortable:
+      return true;
+#ifdef TAVREL_X86_KERNELS
+    case CrossfadeKernel::kSse2:
+      return __builtin_cpu_supports("sse2");
+    case CrossfadeKernel::kAvx2:
+      return CpuHasAvx2();
+#endif
+    default:
+      return false;
+  }
+}
+
+void CrossfadeRowWith(CrossfadeKernel kernel, uint8_t* row, const uint8_t* fresh, const uint8_t* old, size_t begin,
+                      size_t end, uint32_t a, uint32_t aOther, uint32_t parity) {
+  parity &= 1;
+  switch (kernel) {
+#ifdef TAVREL_X86_KERNELS
+    case CrossfadeKernel::kSse2:
+      CrossfadeBytesSse2(row, fresh, old, begin, end, a, aOther, parity);
+      return;
+    case CrossfadeKernel::kAvx2:
+      CrossfadeBytesAvx2(row, fresh, old, begin, end, a, aOther, parity);
+      return;
+#endif
+    default:
+      CrossfadeBytesPortable(row, fresh, old, begin, end, a, aOther, parity);
+      return;
+  }
+}
+
+void CrossfadeParityRowWith(CrossfadeKernel kernel, uint8_t* row, const uint8_t* fresh, const uint8_t* old,
+                            size_t begin, size_t end, uint32_t a, uint32_t parity) {
+  parity &= 1;
+  switch (kernel) {
+#ifdef TAVREL_X86_KERNELS
+    case CrossfadeKernel::kSse2:
+      ParityBytesSse2(row, fresh, old, begin, end, a, parity);
+      return;
+    case CrossfadeKernel::kAvx2:
+      ParityBytesAvx2(row, fresh, old, begin, end, a, parity);
+      return;
+#endif
+    default:
+      ParityBytesPortable(row, fresh, old, begin, end, a, parity);
+      return;
+  }
+}
+
+namespace {
+CrossfadeKernel BestKernel() {
+  static const CrossfadeKernel best = CrossfadeKernelAvailable(CrossfadeKernel::kAvx2)   ? CrossfadeKernel::kAvx2
+                                      : CrossfadeKernelAvailable(CrossfadeKernel::kSse2) ? CrossfadeKernel::kSse2
+                                                                                         : CrossfadeKernel::kPortable;
+  return best;
+}
+}  // namespace
+
+void CrossfadeRow(uint8_t* row, const uint8_t* fresh, const uint8_t* old, size_t begin, size_t end, uint32_t a,
+                  uint32_t aOther, uint32_t parity) {
+  CrossfadeRowWith(BestKernel(), row, fresh, old, begin, end, a, aOther, parity);
+}
+
+void CrossfadeParityRow(uint8_t* row, const uint8_t* fresh, const uint8_t* old, size_t begin, size_t end, uint32_t a,
+                        uint32_t parity) {
+  CrossfadeParityRowWith(BestKernel(), row, fresh, old, begin, end, a, parity);
 }
 
 }  // namespace tavrel

@@ -41,4 +41,24 @@ void BlendMaskedRowWith(BlendKernel kernel, uint8_t* destination, const uint8_t*
                         int32_t pixels, int32_t alpha, bool premultiplied);
 void BlendRowWith(BlendKernel kernel, uint8_t* destination, const uint8_t* source, size_t bytes, uint32_t alpha);
 
+// One crossfade frame over the bytes [begin, end) of a row: byte i becomes
+// T[w][fresh[i]] + T[255 − w][old[i]] (T = the product table) with w = a
+// when (i & 1) == parity and w = aOther otherwise. `row`, `fresh` and
+// `old` point at the starts of rows of even length, so that the parity is
+// that of the byte in the picture.
+enum class CrossfadeKernel { kPortable, kSse2, kAvx2 };
+bool CrossfadeKernelAvailable(CrossfadeKernel kernel);
+void CrossfadeRowWith(CrossfadeKernel kernel, uint8_t* row, const uint8_t* fresh, const uint8_t* old, size_t begin,
+                      size_t end, uint32_t a, uint32_t aOther, uint32_t parity);
+// The same with the fastest kernel available.
+void CrossfadeRow(uint8_t* row, const uint8_t* fresh, const uint8_t* old, size_t begin, size_t end, uint32_t a,
+                  uint32_t aOther, uint32_t parity);
+// Only the bytes with (i & 1) == parity, at level a; the others keep their
+// value. Half the work of the above where the row already holds the
+// other parity's level.
+void CrossfadeParityRowWith(CrossfadeKernel kernel, uint8_t* row, const uint8_t* fresh, const uint8_t* old,
+                            size_t begin, size_t end, uint32_t a, uint32_t parity);
+void CrossfadeParityRow(uint8_t* row, const uint8_t* fresh, const uint8_t* old, size_t begin, size_t end, uint32_t a,
+                        uint32_t parity);
+
 }  // namespace tavrel

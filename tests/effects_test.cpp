@@ -11,6 +11,7 @@
 
 #include "core/dib_image.h"
 #include "core/engine.h"
+#include "graphics/blend.h"
 #include "graphics/effects.h"
 #include "graphics/graphics_state.h"
 #include "graphics/product_table.h"
