@@ -1,7 +1,6 @@
 #include "sound/music.h"
 
 #include <algorithm>
-#include <mutex>
 
 #include "core/bytes.h"
 #include "core/engine.h"
@@ -33,9 +32,13 @@ AudioDriver* OpenDriver(Engine& e) {
 }
 
 // Whether the engine clock, not the device, tells when a piece on the music
-// stream has ended: without a device, and in virtual time, whose pace a
-// real device cannot follow.
-bool ClockTellsTheEnd(Engine& e) { return e.platform.headless || e.clock().IsVirtual(); }
+// stream has ended: wherever the device does not hear it end (no device, or
+// virtual time, whose pace a real device cannot follow). The engine knows a
+// MIDI file's length from its tempo map, better than the device does.
+bool ClockTellsTheEnd(Engine& e) {
+  const AudioDriver* d = e.platform.audio.get();
+  return !d || !d->HearsMusicEnd();
+}
 
 bool StreamPlaying(Engine& e, uint32_t start, int32_t lengthMs) {
   if (ClockTellsTheEnd(e)) return lengthMs < 0 || ClockDiff(e.clock().NowMs(), start + static_cast<uint32_t>(lengthMs)) < 0;
@@ -105,7 +108,6 @@ void StartPlayer(Engine& e) {
   SoundState& s = e.sound;
   const int32_t target = m.voiceAsMusic ? s.voiceAttenuation.load() : s.musicAttenuation.load();
   const bool fadeIn = m.fadeInMs > 0;
-  Lines(e);  // the line takes the volume before the music starts
   if (fadeIn) {
     SetMusicVolume(e, 100);
     if (!m.voiceAsMusic) s.musicAttenuation.store(target);
@@ -141,7 +143,7 @@ void ReleasePlayer(Engine& e) {
     e.platform.audio->StopMusic();
     m.playerMidi.reset();
   }
-  if (m.lines) m.lines->Stop(kPlayerLine);
+  Lines(e).Stop(kPlayerLine);
   m.playerChunk = AudioChunk{};
   ReleaseSoundFile(m.playerFile);
   e.app.musicName.clear();
@@ -150,12 +152,7 @@ void ReleasePlayer(Engine& e) {
 
 }  // namespace
 
-MusicLines& Lines(Engine& e) {
-  MusicState& m = e.music;
-  std::lock_guard lock(m.gainMutex);
-  if (!m.lines) m.lines = e.platform.headless ? MakeHeadlessMusicLines(e.clock()) : MakeSdlMusicLines(e.clock());
-  return *m.lines;
-}
+MusicLines& Lines(Engine& e) { return *e.platform.musicLines; }
 
 int32_t MidiLengthMs(std::span<const uint8_t> f) {
   if (f.size() < 14 || f[0] != 'M' || f[1] != 'T' || f[2] != 'h' || f[3] != 'd') return -1;
@@ -322,12 +319,9 @@ void SetPlayerVolume(Engine& e, int32_t attenuation) {
   MusicState& m = e.music;
   const double gain = AttenuationToGain(attenuation);
   if (gain < 0) return;
-  // Once made, the lines live as long as the engine; setting a gain is safe
-  // from either thread.
-  {
-    std::lock_guard lock(m.gainMutex);
-    if (m.lines) m.lines->SetGain(kPlayerLine, gain);
-  }
+  // The lines live as long as the engine; setting a gain is safe from
+  // either thread.
+  Lines(e).SetGain(kPlayerLine, gain);
   if (m.playerOnStream.load()) e.platform.audio->SetMusicGain(gain);
 }
 

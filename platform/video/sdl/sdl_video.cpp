@@ -6,7 +6,6 @@
 #include <thread>
 
 #include "platform/clock/clock.h"
-#include "platform/dialogs/dialogs.h"
 #include "platform/events.h"
 #include "platform/video/letterbox.h"
 #include "platform/video/video.h"
@@ -438,53 +437,6 @@ class SdlVideo final : public VideoDriver {
   int lastX_ = 0, lastY_ = 0;  // the pointer in game pixels
 };
 
-class SdlDialogs final : public Dialogs {
- public:
-  explicit SdlDialogs(VideoDriver& video) : video_(video) {}
-
-  BoxAnswer ShowMessageBox(std::string_view caption, std::string_view text, BoxButtons buttons,
-                           BoxIcon icon, bool owned) override {
-    std::string captionZ(caption), textZ(text);
-    SDL_MessageBoxButtonData data[2];
-    int count = 0;
-    switch (buttons) {
-      case BoxButtons::kOk:
-        data[count++] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT,
-                         static_cast<int>(BoxAnswer::kOk), "OK"};
-        break;
-      case BoxButtons::kYesNo:
-        data[count++] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, static_cast<int>(BoxAnswer::kYes),
-                         "はい"};
-        data[count++] = {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, static_cast<int>(BoxAnswer::kNo),
-                         "いいえ"};
-        break;
-      case BoxButtons::kOkCancel:
-        data[count++] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, static_cast<int>(BoxAnswer::kOk),
-                         "OK"};
-        data[count++] = {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT,
-                         static_cast<int>(BoxAnswer::kCancel), "キャンセル"};
-        break;
-    }
-    Uint32 flags = 0;
-    if (icon == BoxIcon::kError) flags = SDL_MESSAGEBOX_ERROR;
-    if (icon == BoxIcon::kWarning || icon == BoxIcon::kQuestion) flags = SDL_MESSAGEBOX_WARNING;
-    if (icon == BoxIcon::kInformation) flags = SDL_MESSAGEBOX_INFORMATION;
-    SDL_MessageBoxData box{};
-    box.flags = flags;
-    box.window = owned ? static_cast<SDL_Window*>(video_.NativeWindowHandle()) : nullptr;
-    box.title = captionZ.c_str();
-    box.message = textZ.c_str();
-    box.numbuttons = count;
-    box.buttons = data;
-    int pressed = -1;
-    if (SDL_ShowMessageBox(&box, &pressed) != 0 || pressed < 0) return DefaultAnswer(buttons);
-    return static_cast<BoxAnswer>(pressed);
-  }
-
- private:
-  VideoDriver& video_;
-};
-
 }  // namespace
 
 std::unique_ptr<VideoDriver> MakeSdlVideo(Clock& clock, std::string* error) {
@@ -497,10 +449,6 @@ std::unique_ptr<VideoDriver> MakeSdlVideo(Clock& clock, std::string* error) {
     return nullptr;
   }
   return std::make_unique<SdlVideo>(clock);
-}
-
-std::unique_ptr<Dialogs> MakeSdlDialogs(VideoDriver& video) {
-  return std::make_unique<SdlDialogs>(video);
 }
 
 }  // namespace tavrel

@@ -2,7 +2,6 @@
 #include <memory>
 
 #include "platform/clock/clock.h"
-#include "platform/dialogs/dialogs.h"
 #include "platform/video/video.h"
 
 namespace tavrel {
@@ -14,9 +13,5 @@ namespace tavrel {
 // kept and black bars beside it, and pointer positions are mapped back to
 // game pixels. Null (with *error set) when SDL's video cannot start.
 std::unique_ptr<VideoDriver> MakeSdlVideo(Clock& clock, std::string* error);
-
-// Message boxes through SDL_ShowMessageBox, over the window of `video` (an SDL
-// video driver) when they are owned by it.
-std::unique_ptr<Dialogs> MakeSdlDialogs(VideoDriver& video);
 
 }  // namespace tavrel
