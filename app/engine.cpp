@@ -272,7 +272,7 @@ class TimeoutWatchdog {
 Engine::Engine(EngineOptions o, Platform p) : options(std::move(o)), platform(std::move(p)) {
   statementsLeft = options.statementBudget;
   ResetVarStore(vars);
-  platform.dialogs->SetErrorStream(options.errorStream);
+  platform.dialogs->ReportTo(&options.errorStream);
   pump.windowProc = &WindowProc;
   RegisterSoundWaitHooks(*this);
 }

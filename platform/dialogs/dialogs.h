@@ -31,20 +31,21 @@ class Dialogs {
   // player dismisses it.
   virtual void ShowFatalError(std::string_view captionUtf8, std::string_view textUtf8) = 0;
 
-  // Where the boxes' reports go from now on: the engine's error stream
-  // (UTF-8); null: nowhere.
-  void SetErrorStream(FILE* stream) { errorStream_ = stream; }
+  // Where the boxes' reports go: the stream that `*stream` names at the
+  // time of each report (the engine's error stream, UTF-8, which the engine
+  // may change); null, or a null stream: nowhere.
+  void ReportTo(FILE* const* stream) { errorStream_ = stream; }
 
  protected:
   // Writes the caption and the text to the error stream, each followed by
   // a line feed, and flushes it.
   void ReportBox(std::string_view captionUtf8, std::string_view textUtf8) const {
-    WriteBoxText(errorStream_, captionUtf8, textUtf8);
+    WriteBoxText(errorStream(), captionUtf8, textUtf8);
   }
-  FILE* errorStream() const { return errorStream_; }
+  FILE* errorStream() const { return errorStream_ ? *errorStream_ : nullptr; }
 
  private:
-  FILE* errorStream_ = nullptr;
+  FILE* const* errorStream_ = nullptr;
 };
 
 // The answer a box gets when nobody can be asked.
