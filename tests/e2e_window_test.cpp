@@ -118,11 +118,10 @@ void WritePatternGame(TestGame& g, const std::string& before) {
 }
 
 // The start of a run script: under the leak checker of sanitizer builds,
-// the libraries SDL's start-up loads (D-Bus; for Wayland, EGL and Mesa)
-// keep some allocations to the end; and the player's choice of renderer
-// does not apply.
+// the D-Bus library that SDL's X11 start-up loads keeps one allocation to
+// the end; and the player's choice of renderer does not apply.
 std::string RunScriptPrologue(TestGame& g) {
-  g.Write("lsan.supp", "leak:libdbus-1.so\nleak:libEGL_mesa.so\nleak:libwayland-client.so\nleak:swrast_dri.so\n");
+  g.Write("lsan.supp", "leak:libdbus-1.so\n");
   return "LSAN_OPTIONS=\"suppressions=$PWD/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}\"; "
          "export LSAN_OPTIONS\n"
          "unset SDL_RENDER_DRIVER\n";
@@ -244,7 +243,11 @@ TEST(RealWindow, WestonShowsWhatTheEngineShowsAtOutputScale2) {
   TestGame g;
   WritePatternGame(g, "");
   g.Script(Game("", "end"), "quick/0.txt");
+  // Mesa's drivers, which EGL unloads before the leak checker looks, keep
+  // allocations it cannot name, and SDL's Wayland driver keeps two: no leak
+  // checking for these runs.
   std::string run = RunScriptPrologue(g) +
+                    "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\"; export ASAN_OPTIONS\n"
                     "unset SDL_VIDEODRIVER\n"
                     "XDG_RUNTIME_DIR=$(mktemp -d); export XDG_RUNTIME_DIR\n"
                     "weston --backend=x11-backend.so --use-pixman --width=800 --height=600 --scale=2 "
