@@ -10,7 +10,7 @@ FUZZ_SECONDS ?= 180
 PACKAGES = cmake ninja-build g++ clang libclang-rt-dev pkg-config \
   libsdl2-dev libsdl2-mixer-dev timgm6mb-soundfont libvorbis-dev libcli11-dev libgtest-dev libbenchmark-dev \
   libturbojpeg0-dev libfreetype-dev libfontconfig-dev libharfbuzz-dev fonts-ipafont-gothic fonts-ipafont-mincho \
-  python3 lua5.4 xvfb xauth imagemagick xdotool
+  python3 lua5.4 xvfb xauth imagemagick xdotool weston
 
 .PHONY: all deps build asan tsan test demo bench fuzz clean
 

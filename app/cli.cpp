@@ -7,7 +7,9 @@
 
 #include "app/scripted_input.h"
 #include "core/engine.h"
+#include "interp/script_image.h"
 #include "platform/files/file_io.h"
+#include "platform/files/path_resolver.h"
 #include "platform/system/folders.h"
 
 namespace tavrel {
@@ -47,8 +49,8 @@ int ParseCommandLine(int argc, char** argv, EngineOptions* options) {
   app.add_option("--transcript", options->transcriptPath, "append every TextChunk the script prints to FILE");
   app.add_option("--save-dir", options->saveDir, "where save files and persistent data go");
   app.footer(
-      "Exit codes: 0 the game ended normally, 1 a fatal script or data error, 2 a bad command line or a "
-      "missing game folder, 3 --timeout reached.");
+      "Exit codes: 0 the game ended normally, 1 a fatal script or data error, 2 a bad command line, a "
+      "missing game folder or a folder that holds no script, 3 --timeout reached.");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
@@ -59,6 +61,12 @@ int ParseCommandLine(int argc, char** argv, EngineOptions* options) {
   std::string absoluteGame = AbsolutePath(gameDir);
   if (absoluteGame.empty() || access(absoluteGame.c_str(), X_OK) != 0) {
     std::cerr << "tavrel: the game folder " << gameDir << " does not exist\n";
+    return kExitBadCommandLine;
+  }
+  PathResolver game(absoluteGame);
+  if (!FolderHoldsScript(game)) {
+    std::cerr << "tavrel: no script in the folder " << absoluteGame << " (looked for " << ScriptSourceNames()
+              << ")\n";
     return kExitBadCommandLine;
   }
   options->gameDir = absoluteGame;

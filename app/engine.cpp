@@ -205,11 +205,7 @@ void ShowMainWindow(Engine& e) {
 }
 
 void ReportFatalError(Engine& e, const FatalError& f) {
-  WriteToErrorStream(e, f.caption, f.text);
-  if (!e.platform.headless) {
-    e.platform.dialogs->ShowMessageBox(SjisToUtf8(f.caption), SjisToUtf8(f.text), BoxButtons::kOk,
-                                       BoxIcon::kError, true);
-  }
+  e.platform.dialogs->ShowFatalError(SjisToUtf8(f.caption), SjisToUtf8(f.text));
 }
 
 // The destruction of the main window: persistent data are written, the
@@ -270,11 +266,13 @@ class TimeoutWatchdog {
 }  // namespace
 
 // The engine is put together here, at the top: the window procedure takes
-// the messages of every wait, and each subsystem hands the wait service the
-// work it does while the engine waits.
+// the messages of every wait, each subsystem hands the wait service the
+// work it does while the engine waits, and the message boxes report on the
+// engine's error stream.
 Engine::Engine(EngineOptions o, Platform p) : options(std::move(o)), platform(std::move(p)) {
   statementsLeft = options.statementBudget;
   ResetVarStore(vars);
+  platform.dialogs->ReportTo(&options.errorStream);
   pump.windowProc = &WindowProc;
   RegisterSoundWaitHooks(*this);
 }

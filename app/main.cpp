@@ -1,5 +1,6 @@
 // The tavrel program: runs the game in a folder.
 #include <cstdio>
+#include <string>
 #include <unistd.h>
 
 #include "app/cli.h"
@@ -18,16 +19,10 @@ int main(int argc, char** argv) {
     return tavrel::kExitBadCommandLine;
   }
   tavrel::Platform platform;
-  if (options.headless) {
-    platform = tavrel::MakeHeadlessPlatform(options.virtualTime);
-  } else {
-    std::string error;
-    platform = tavrel::MakeWindowPlatform(options.virtualTime, &error);
-    if (!platform.video) {
-      std::fprintf(stderr, "tavrel: cannot open a window: %s (use --headless to run without one)\n",
-                   error.c_str());
-      return tavrel::kExitFatalError;
-    }
+  std::string error;
+  if (!tavrel::BootPlatform({.headless = options.headless, .virtualTime = options.virtualTime}, &platform, &error)) {
+    std::fprintf(stderr, "tavrel: %s\n", error.c_str());
+    return tavrel::kExitFatalError;
   }
   tavrel::Engine engine(std::move(options), std::move(platform));
   return tavrel::RunEngine(engine);

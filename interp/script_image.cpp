@@ -15,6 +15,14 @@ namespace tavrel {
 namespace {
 
 constexpr int64_t kMaxScriptBytes = int64_t{1} << 30;
+constexpr const char* kZatContainer = "tavrmain.zat";
+constexpr const char* kDatContainer = "tavrmain.dat";
+// Files 0 … 9 may also be named with a leading zero.
+constexpr int kPaddedScriptFiles = 10;
+
+// Script file i as "5.txt", and for the first ten also as "05.txt".
+std::string NumberedName(int i) { return std::to_string(i) + ".txt"; }
+std::string PaddedName(int i) { return "0" + std::to_string(i) + ".txt"; }
 
 [[noreturn]] void FailTooLarge(Engine& e) { ShowErrorF(e, "ロードエラー", "スクリプトが大きすぎます。"); }
 
@@ -64,9 +72,9 @@ void LoadTextFiles(Engine& e) {
   // Sizing pass: the image is allocated once and keeps its address.
   int64_t total = 0;
   for (int i = 0; i < kScriptFileCount; ++i) {
-    if (auto p = e.folders.game.Find(std::to_string(i) + ".txt")) total += std::max<int64_t>(0, FileSizeOf(*p));
-    if (i < 10) {
-      if (auto p = e.folders.game.Find("0" + std::to_string(i) + ".txt")) total += std::max<int64_t>(0, FileSizeOf(*p));
+    if (auto p = e.folders.game.Find(NumberedName(i))) total += std::max<int64_t>(0, FileSizeOf(*p));
+    if (i < kPaddedScriptFiles) {
+      if (auto p = e.folders.game.Find(PaddedName(i))) total += std::max<int64_t>(0, FileSizeOf(*p));
     }
   }
   // Both 5.txt and 05.txt count here although only one is read, so the
@@ -77,9 +85,9 @@ void LoadTextFiles(Engine& e) {
   for (int i = 0; i < kScriptFileCount; ++i) {
     // 5.txt wins over 05.txt.
     bool read = false;
-    if (auto p = e.folders.game.Find(std::to_string(i) + ".txt")) read = AppendTextFile(e, *p, img.bytes);
-    if (!read && i < 10) {
-      if (auto p = e.folders.game.Find("0" + std::to_string(i) + ".txt")) AppendTextFile(e, *p, img.bytes);
+    if (auto p = e.folders.game.Find(NumberedName(i))) read = AppendTextFile(e, *p, img.bytes);
+    if (!read && i < kPaddedScriptFiles) {
+      if (auto p = e.folders.game.Find(PaddedName(i))) AppendTextFile(e, *p, img.bytes);
     }
     img.fileEnds[i] = static_cast<int32_t>(img.bytes.size());
     img.bytes.push_back('\n');
@@ -134,6 +142,17 @@ void ApplyFirstLineOptions(Engine& e) {
 
 }  // namespace
 
+bool FolderHoldsScript(PathResolver& game) {
+  if (game.FileExists(kZatContainer) || game.FileExists(kDatContainer)) return true;
+  for (int i = 0; i < kScriptFileCount; ++i) {
+    if (game.FileExists(NumberedName(i))) return true;
+    if (i < kPaddedScriptFiles && game.FileExists(PaddedName(i))) return true;
+  }
+  return false;
+}
+
+std::string_view ScriptSourceNames() { return "0.txt … 99.txt, 00.txt … 09.txt, tavrmain.zat or tavrmain.dat"; }
+
 void ScriptImageChanged(Engine& e) {
   e.commandCache.Clear();
   e.exprPlans.Clear();
@@ -147,11 +166,11 @@ void LoadScriptImage(Engine& e) {
   img.length = 0;
   img.fromTextFiles = false;
   PathResolver& game = e.folders.game;
-  bool numbered = game.FileExists("0.txt") || game.FileExists("00.txt");
-  if (!numbered && game.FileExists("tavrmain.zat")) {
-    LoadContainer(e, "tavrmain.zat", kZatContainerKey);
-  } else if (!numbered && game.FileExists("tavrmain.dat")) {
-    LoadContainer(e, "tavrmain.dat", kDatContainerKey);
+  bool numbered = game.FileExists(NumberedName(0)) || game.FileExists(PaddedName(0));
+  if (!numbered && game.FileExists(kZatContainer)) {
+    LoadContainer(e, kZatContainer, kZatContainerKey);
+  } else if (!numbered && game.FileExists(kDatContainer)) {
+    LoadContainer(e, kDatContainer, kDatContainerKey);
   } else {
     LoadTextFiles(e);
   }

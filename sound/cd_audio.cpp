@@ -59,7 +59,7 @@ std::array<std::string, kMostTracks + 1> TrackFiles(Engine& e) {
 
 void StopLine(Engine& e) {
   CdState& cd = e.music.cd;
-  if (e.music.lines) e.music.lines->Stop(kCdLine);
+  Lines(e).Stop(kCdLine);
   cd.playingTrack = 0;
   cd.chunk = AudioChunk{};
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The music lines of this engine's platform, made when first needed.
+// The music lines of this engine's platform.
 #include "platform/audio/music_lines.h"
 
 namespace tavrel {

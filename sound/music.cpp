@@ -1,7 +1,6 @@
 #include "sound/music.h"
 
 #include <algorithm>
-#include <mutex>
 
 #include "core/bytes.h"
 #include "core/engine.h"
@@ -33,9 +32,13 @@ AudioDriver* OpenDriver(Engine& e) {
 }
 
 // Whether the engine clock, not the device, tells when a piece on the music
-// stream has ended: without a device, and in virtual time, whose pace a
-// real device cannot follow.
-bool ClockTellsTheEnd(Engine& e) { return e.platform.headless || e.clock().IsVirtual(); }
+// stream has ended: wherever the device does not hear it end (no device, or
+// virtual time, whose pace a real device cannot follow). The engine knows a
+// MIDI file's length from its tempo map, better than the device does.
+bool ClockTellsTheEnd(Engine& e) {
+  const AudioDriver* d = e.platform.audio.get();
+  return !d || !d->HearsMusicEnd();
+}
 
 bool StreamPlaying(Engine& e, uint32_t start, int32_t lengthMs) {
   if (ClockTellsTheEnd(e)) return lengthMs < 0 || ClockDiff(e.clock().NowMs(), start + static_cast<uint32_t>(lengthMs)) < 0;
@@ -95,7 +98,6 @@ void StartPlayer(Engine& e) {
   SoundState& s = e.sound;
   const int32_t target = m.voiceAsMusic ? s.voiceAttenuation.load() : s.musicAttenuation.load();
   const bool fadeIn = m.fadeInMs > 0;
-  Lines(e);  // the line takes the volume before the music starts
   if (fadeIn) {
     SetMusicVolume(e, 100);
     if (!m.voiceAsMusic) s.musicAttenuation.store(target);
@@ -131,7 +133,7 @@ void ReleasePlayer(Engine& e) {
     e.platform.audio->StopMusic();
     m.playerMidi.reset();
   }
-  if (m.lines) m.lines->Stop(kPlayerLine);
+  Lines(e).Stop(kPlayerLine);
   m.playerChunk = AudioChunk{};
   ReleaseSoundFile(m.playerFile);
   e.app.musicName.clear();

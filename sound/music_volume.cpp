@@ -5,6 +5,7 @@
 #include "core/engine.h"
 #include "platform/audio/music_lines.h"
 #include "sound/channels.h"
+#include "sound/lines.h"
 #include "sound/sound_state.h"
 
 namespace tavrel {
@@ -28,12 +29,9 @@ void SetPlayerVolume(Engine& e, int32_t attenuation) {
   MusicState& m = e.music;
   const double gain = AttenuationToGain(attenuation);
   if (gain < 0) return;
-  // Once made, the lines live as long as the engine; setting a gain is safe
-  // from either thread.
-  {
-    std::lock_guard lock(m.gainMutex);
-    if (m.lines) m.lines->SetGain(kPlayerLine, gain);
-  }
+  // The lines live as long as the engine; setting a gain is safe from
+  // either thread.
+  Lines(e).SetGain(kPlayerLine, gain);
   if (m.playerOnStream.load()) e.platform.audio->SetMusicGain(gain);
 }
 

@@ -20,7 +20,6 @@
 #include <vector>
 
 #include "platform/audio/audio.h"
-#include "platform/audio/music_lines.h"
 #include "resources/resource_state.h"
 
 namespace tavrel {
@@ -182,11 +181,9 @@ struct MusicState {
 
   CdState cd;
 
-  // The music lines, made when first needed. The sound service changes the
-  // player's gain while ducking: `gainMutex` guards making the lines, and
-  // `playerOnStream` tells that thread where the player's music plays.
-  std::unique_ptr<MusicLines> lines;
-  std::mutex gainMutex;
+  // The sound service changes the player's gain while ducking (on the
+  // platform's music lines, or on the stream): `playerOnStream` tells that
+  // thread where the player's music plays.
   std::atomic<bool> playerOnStream{false};
   bool holdingTick = false;           // music holds a use of the maintenance tick
   bool inTick = false;                // the tick's looping checks run (a fade in them pumps)

@@ -68,6 +68,41 @@ TEST(CommandLine, ExitCodes) {
   }
 }
 
+// A folder that holds no script source is refused before anything runs;
+// any one numbered file or container is enough.
+TEST(CommandLine, AFolderWithoutAScriptIsRefused) {
+  struct Case {
+    std::string file;  // empty: an empty folder; ending in '/': a folder
+    int exitCode;
+  } cases[] = {
+      {"", 2},
+      {"readme.txt", 2},
+      {"100.txt", 2},
+      {"010.txt", 2},
+      {"0.txt/", 2},
+      {"5.txt", 0},
+      {"09.TXT", 0},
+      // An empty container: found, and then it has no *define.
+      {"tavrmain.dat", 1},
+      {"TAVRMAIN.ZAT", 1},
+  };
+  for (const Case& c : cases) {
+    TestGame g;
+    if (c.file.ends_with('/')) {
+      g.Write(c.file + "x", "");
+    } else if (!c.file.empty()) {
+      g.Script(c.file.starts_with("tavrmain") || c.file.starts_with("TAVRMAIN") ? "" : Game("", "end"), c.file);
+    }
+    GameRun r = g.RunProgram({"--headless", "--virtual-time", g.dir()});
+    EXPECT_EQ(r.exitCode, c.exitCode) << c.file << "\n" << r.errors;
+    if (c.exitCode == 2) {
+      EXPECT_EQ(r.errors, "tavrel: no script in the folder " + g.dir() +
+                              " (looked for 0.txt … 99.txt, 00.txt … 09.txt, tavrmain.zat or tavrmain.dat)\n")
+          << c.file;
+    }
+  }
+}
+
 TEST(CommandLine, FatalErrorReportOnStandardError) {
   TestGame g;
   g.Script(Game("", "mov %0,1\nmov %1,2\nmov %2,3 : bad %0"));

@@ -2,7 +2,8 @@
 // screen shows in the window's client area is compared, pixel for pixel,
 // with the engine's own screenshot of the same moment, first at the game's
 // size and then after the window was enlarged (the game scaled to twice its
-// size between black bars).
+// size between black bars). Then the same on a Wayland compositor (weston
+// inside Xvfb, SDL's wayland driver) whose output has scale 2.
 #include <cstdint>
 #include <cstdlib>
 #include <gtest/gtest.h>
@@ -103,36 +104,60 @@ int CountDifferences(const Picture& screen, int left, int top, int w, int h, Exp
 // The client area stands at (20, 50) on a screen without a window manager.
 constexpr int kLeft = 20, kTop = 50;
 
+// A game that crossfades from black to a 640 x 480 picture of the pattern
+// (`before` runs first) and stays until the test has looked (done.txt).
+void WritePatternGame(TestGame& g, const std::string& before) {
+  g.Write("pic.bmp", BitmapFile(640, 480, PatternAt));
+  g.Script(Game("", before + "bg \"pic.bmp\",10,300\n"
+                    "*poll\nfileexist %0,\"done.txt\"\nif %0==0 wait 20:goto *poll\nend"));
+  g.Write("input.txt", "1000 screenshot engine.bmp\n");
+}
+
+// The start of a run script: under the leak checker of sanitizer builds,
+// the D-Bus library that SDL's X11 start-up loads keeps one allocation to
+// the end; and the player's choice of renderer does not apply.
+std::string RunScriptPrologue(TestGame& g) {
+  g.Write("lsan.supp", "leak:libdbus-1.so\n");
+  return "LSAN_OPTIONS=\"suppressions=$PWD/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}\"; "
+         "export LSAN_OPTIONS\n"
+         "unset SDL_RENDER_DRIVER\n";
+}
+
+// Shell lines that wait (at most 30 s) until the engine has written its
+// screenshot, and a moment more for the window to show it.
+std::string WaitForEngineShot() {
+  return "n=0\n"
+         "until [ \"$(stat -c %s engine.bmp 2>/dev/null)\" = " + std::to_string(54 + 640 * 3 * 480) + " ]; do\n"
+         "  n=$((n+1)); [ $n -gt 600 ] && break; sleep 0.05\n"
+         "done\n"
+         "sleep 0.3\n";
+}
+
+// The engine's own screenshot, which must be the picture shown.
+void ReadEngineShot(TestGame& g, Picture* shot) {
+  ASSERT_TRUE(ReadBmp24(g.Read("engine.bmp"), shot)) << "no engine screenshot\n" << g.Read("engine.err");
+  ASSERT_EQ(shot->w, 640);
+  ASSERT_EQ(shot->h, 480);
+  std::string first;
+  EXPECT_EQ(CountDifferences(*shot, 0, 0, 640, 480, PatternAt, &first), 0)
+      << "the engine's screenshot is the picture shown, " << first;
+}
+
 TEST(RealWindow, XScreenShowsWhatTheEngineShows) {
   for (const char* tool : {"xvfb-run", "Xvfb", "import"}) {
     if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed (packages xvfb, imagemagick): no real-window test";
   }
   const bool canResize = OnPath("xdotool");
   TestGame g;
-  g.Write("pic.bmp", BitmapFile(640, 480, PatternAt));
+  // With a pointer picture set, so that the window system's colour pointer
+  // is made too.
   g.Write("ptr.bmp", BitmapFile(24, 24, PatternAt));
-  // The game crossfades from black to the picture (with a pointer picture
-  // set, so that the window system's colour pointer is made too) and stays
-  // until the test has looked.
-  g.Script(Game("", "caption \"TavrelE2E\"\nmousecursor \"ptr.bmp\"\nbg \"pic.bmp\",10,300\n"
-                    "*poll\nfileexist %0,\"done.txt\"\nif %0==0 wait 20:goto *poll\nend"));
-  g.Write("input.txt", "1000 screenshot engine.bmp\n");
-  const std::string expectedShotSize = std::to_string(54 + 640 * 3 * 480);
-  // Under the leak checker of sanitizer builds: the D-Bus library that SDL's
-  // X11 start-up loads keeps one allocation to the end.
-  g.Write("lsan.supp", "leak:libdbus-1.so\n");
-  std::string run =
-      "LSAN_OPTIONS=\"suppressions=$PWD/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}\"; export LSAN_OPTIONS\n"
-      "unset SDL_RENDER_DRIVER\n"
-      "SDL_VIDEODRIVER=x11; export SDL_VIDEODRIVER\n"
-      "\"$1\" --timeout 60 --input input.txt . 2>engine.err &\n"
-      "pid=$!\n"
-      "n=0\n"
-      "until [ \"$(stat -c %s engine.bmp 2>/dev/null)\" = " + expectedShotSize + " ]; do\n"
-      "  n=$((n+1)); [ $n -gt 600 ] && break; sleep 0.05\n"
-      "done\n"
-      "sleep 0.3\n"
-      "import -window root -depth 8 ppm:plain.ppm\n";
+  WritePatternGame(g, "caption \"TavrelE2E\"\nmousecursor \"ptr.bmp\"\n");
+  std::string run = RunScriptPrologue(g) +
+                    "SDL_VIDEODRIVER=x11; export SDL_VIDEODRIVER\n"
+                    "\"$1\" --timeout 60 --input input.txt . 2>engine.err &\n"
+                    "pid=$!\n" +
+                    WaitForEngineShot() + "import -window root -depth 8 ppm:plain.ppm\n";
   if (canResize) {
     run +=
         "wid=$(xdotool search --name TavrelE2E | head -n 1)\n"
@@ -152,12 +177,9 @@ TEST(RealWindow, XScreenShowsWhatTheEngineShows) {
   EXPECT_EQ(g.Read("exit.txt"), "0\n") << g.Read("engine.err");
 
   Picture engineShot, plain;
-  ASSERT_TRUE(ReadBmp24(g.Read("engine.bmp"), &engineShot)) << "no engine screenshot\n" << g.Read("engine.err");
-  ASSERT_EQ(engineShot.w, 640);
-  ASSERT_EQ(engineShot.h, 480);
+  ReadEngineShot(g, &engineShot);
+  if (HasFatalFailure()) return;
   std::string first;
-  EXPECT_EQ(CountDifferences(engineShot, 0, 0, 640, 480, PatternAt, &first), 0)
-      << "the engine's screenshot is the picture shown, " << first;
   ASSERT_TRUE(ReadPpm(g.Read("plain.ppm"), &plain)) << g.Read("xvfb.log");
   EXPECT_EQ(CountDifferences(plain, kLeft, kTop, 640, 480, [&](int x, int y) { return engineShot.At(x, y); }, &first), 0)
       << "the window at its own size, " << first;
@@ -177,6 +199,104 @@ TEST(RealWindow, XScreenShowsWhatTheEngineShows) {
                              &first),
             0)
       << "the enlarged window, " << first;
+}
+
+// Where `game` stands in `screen` scaled by `scale` (each game pixel a
+// block of scale x scale pixels), found by its first two rows of eight
+// pixels; false when nowhere.
+bool FindScaledGame(const Picture& screen, const Picture& game, int scale, int* left, int* top) {
+  constexpr int kProbe = 8;
+  const int w = kProbe * scale, h = 2 * scale;
+  for (int y = 0; y + h <= screen.h; ++y) {
+    for (int x = 0; x + w <= screen.w; ++x) {
+      bool same = true;
+      for (int dy = 0; dy < h && same; ++dy) {
+        for (int dx = 0; dx < w && same; ++dx) same = screen.At(x + dx, y + dy) == game.At(dx / scale, dy / scale);
+      }
+      if (same) {
+        *left = x;
+        *top = y;
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+// Native Wayland: weston's x11 backend inside Xvfb (its headless backend
+// offers no input seat, which SDL needs), its output at scale 2. The game
+// stands in weston's screenshot at twice its size, every pixel a sharp 2 x 2
+// block of the engine's own screenshot. Where the Wayland driver can make
+// no window (without EGL there is no GPU renderer, and the software
+// renderer has no framebuffer there), the engine opens its window on the X
+// server instead.
+TEST(RealWindow, WestonShowsWhatTheEngineShowsAtOutputScale2) {
+  for (const char* tool : {"xvfb-run", "Xvfb", "weston", "weston-screenshooter", "xdotool", "convert"}) {
+    if (!OnPath(tool)) {
+      GTEST_SKIP() << tool << " is not installed (packages xvfb, weston, xdotool, imagemagick): no Wayland test";
+    }
+  }
+  TestGame g;
+  WritePatternGame(g, "");
+  g.Script(Game("", "end"), "quick/0.txt");
+  // Mesa's drivers, which EGL unloads before the leak checker looks, keep
+  // allocations it cannot name, and SDL's Wayland driver keeps two: no leak
+  // checking for these runs.
+  std::string run = RunScriptPrologue(g) +
+                    "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\"; export ASAN_OPTIONS\n"
+                    "unset SDL_VIDEODRIVER\n"
+                    "XDG_RUNTIME_DIR=$(mktemp -d); export XDG_RUNTIME_DIR\n"
+                    "weston --backend=x11-backend.so --use-pixman --width=800 --height=600 --scale=2 "
+                    "--socket=tavrel-wl --idle-time=0 --debug --no-config >weston.log 2>&1 &\n"
+                    "wpid=$!\n"
+                    "n=0\n"
+                    "until [ -S \"$XDG_RUNTIME_DIR/tavrel-wl\" ]; do\n"
+                    "  n=$((n+1))\n"
+                    "  if [ $n -gt 200 ] || ! kill -0 $wpid 2>/dev/null; then : > noweston.txt; exit 0; fi\n"
+                    "  sleep 0.05\n"
+                    "done\n"
+                    // weston's pointer onto its panel, away from the game.
+                    "xdotool mousemove 2 2\n"
+                    "env -u DISPLAY WAYLAND_DISPLAY=tavrel-wl \"$1\" --timeout 60 --input input.txt . 2>engine.err &\n"
+                    "pid=$!\n" +
+                    WaitForEngineShot() +
+                    "WAYLAND_DISPLAY=tavrel-wl weston-screenshooter >>weston.log 2>&1\n"
+                    "convert wayland-screenshot-*.png -depth 8 ppm:weston.ppm\n"
+                    ": > done.txt\n"
+                    "wait $pid\n"
+                    "echo $? > exit.txt\n"
+                    "export WAYLAND_DISPLAY=tavrel-wl __EGL_VENDOR_LIBRARY_FILENAMES=/nonexistent\n"
+                    "SDL_VIDEODRIVER=wayland \"$1\" --virtual-time quick 2>quick-wayland.err\n"
+                    "echo $? > quick-wayland.txt\n"
+                    "\"$1\" --virtual-time quick 2>quick.err\n"
+                    "echo $? > quick.txt\n"
+                    "kill $wpid\n"
+                    "wait $wpid\n"
+                    "rm -rf \"$XDG_RUNTIME_DIR\"\n";
+  g.Write("run.sh", run);
+  const std::string command = "cd '" + g.dir() + "' && xvfb-run -a -s '-screen 0 1600x1200x24 -nolisten tcp' sh run.sh '" +
+                              std::string(TAVREL_BINARY) + "' > xvfb.log 2>&1";
+  const int status = std::system(command.c_str());
+  if (g.Exists("noweston.txt")) GTEST_SKIP() << "weston does not start here:\n" << g.Read("weston.log");
+  ASSERT_EQ(status, 0) << g.Read("xvfb.log");
+  EXPECT_EQ(g.Read("exit.txt"), "0\n") << g.Read("engine.err");
+
+  Picture engineShot, screen;
+  ReadEngineShot(g, &engineShot);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(ReadPpm(g.Read("weston.ppm"), &screen)) << g.Read("weston.log");
+  int left = 0, top = 0;
+  ASSERT_TRUE(FindScaledGame(screen, engineShot, 2, &left, &top))
+      << "the game is nowhere in weston's screenshot as sharp 2 x 2 blocks\n" << g.Read("engine.err");
+  std::string first;
+  EXPECT_EQ(CountDifferences(screen, left, top, 1280, 960, [&](int x, int y) { return engineShot.At(x / 2, y / 2); },
+                             &first),
+            0)
+      << "the window at output scale 2, " << first;
+
+  EXPECT_EQ(g.Read("quick-wayland.txt"), "1\n") << "without EGL the Wayland driver made a window\n"
+                                                 << g.Read("quick-wayland.err");
+  EXPECT_EQ(g.Read("quick.txt"), "0\n") << "no fall back to the X server\n" << g.Read("quick.err");
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ std::string TestGame::Read(const std::string& name) const {
 
 bool TestGame::Exists(const std::string& name) const { return IsRegularFile(Path(name)); }
 
-GameRun TestGame::Run(EngineOptions options, const std::string& input) {
+GameRun TestGame::Run(EngineOptions options, const std::string& input, Platform platform) {
   GameRun run;
   options.gameDir = dir_;
   options.headless = true;
@@ -75,7 +75,7 @@ GameRun TestGame::Run(EngineOptions options, const std::string& input) {
   size_t size = 0;
   FILE* errors = open_memstream(&buffer, &size);
   options.errorStream = errors;
-  run.engine = std::make_unique<Engine>(std::move(options), MakeHeadlessPlatform(true));
+  run.engine = std::make_unique<Engine>(std::move(options), std::move(platform));
   run.exitCode = RunEngine(*run.engine);
   std::fclose(errors);
   run.errors.assign(buffer, size);

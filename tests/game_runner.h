@@ -9,6 +9,7 @@
 
 #include "core/dib_image.h"
 #include "core/engine.h"
+#include "platform/platform.h"
 
 namespace tavrel::test {
 
@@ -37,8 +38,9 @@ class TestGame {
   bool Exists(const std::string& name) const;
 
   // Runs the game in-process, headless and in virtual time. `input` is the
-  // text of a --input file.
-  GameRun Run(EngineOptions options = {}, const std::string& input = "");
+  // text of a --input file; `platform` the drivers the engine runs on.
+  GameRun Run(EngineOptions options = {}, const std::string& input = "",
+              Platform platform = MakeHeadlessPlatform(true));
   // Runs the tavrel program on the game with extra arguments.
   GameRun RunProgram(const std::vector<std::string>& args);
 

@@ -506,7 +506,7 @@ TEST(MusicSdlDevice, MidiPlayerMusicAndTheWaveReachTheMixer) {
   setenv("SDL_DISKAUDIOFILE", out.c_str(), 1);
   Platform p = MakeHeadlessPlatform(false);
   p.audio = MakeSdlAudio(*p.clock);
-  p.headless = false;
+  p.musicLines = MakeSdlMusicLines(*p.clock);
   Engine e(EngineOptions{}, std::move(p));
   e.folders.game = PathResolver(game.dir());
   e.folders.tempDir = game.dir();

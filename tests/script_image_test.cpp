@@ -13,7 +13,6 @@
 #include "interp/interp_state.h"
 #include "interp/script_location.h"
 #include "platform/clock/clock.h"
-#include "platform/dialogs/headless/headless_dialogs.h"
 #include "platform/events.h"
 #include "platform/platform.h"
 #include "platform/video/headless/headless_video.h"
@@ -173,10 +172,8 @@ WindowRun RunRecordingWindow(TestGame& g) {
   options.virtualTime = true;
   options.timeoutSeconds = 20;
   options.errorStream = nullptr;
-  Platform p;
-  p.clock = MakeVirtualClock();
+  Platform p = MakeHeadlessPlatform(true);
   p.video = std::make_unique<RecordingVideo>(*p.clock, &run.resizes);
-  p.dialogs = MakeHeadlessDialogs();
   run.engine = std::make_unique<Engine>(std::move(options), std::move(p));
   run.exitCode = RunEngine(*run.engine);
   return run;

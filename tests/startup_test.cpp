@@ -144,6 +144,7 @@ class AnswerNo final : public Dialogs {
     shown += std::string(caption) + "\n" + std::string(text) + "\n";
     return BoxAnswer::kNo;
   }
+  void ShowFatalError(std::string_view, std::string_view) override {}
   std::string shown;
 };
 
@@ -171,7 +172,6 @@ TEST(CloseBox, AsksBeforeQuitting) {
 
   // Answered No: the game goes on with the maintenance tick running again.
   Platform p = MakeHeadlessPlatform(true);
-  p.headless = false;
   auto dialogs = std::make_unique<AnswerNo>();
   AnswerNo* seen = dialogs.get();
   p.dialogs = std::move(dialogs);

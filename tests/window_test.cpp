@@ -1,5 +1,6 @@
 // The real window path: the tavrel program with SDL's dummy video driver,
 // driven by scripted input exactly as a window would be.
+#include <SDL.h>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -8,11 +9,17 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <optional>
+#include <string>
 #include <time.h>
+#include <vector>
 
 #include "app/engine.h"
+#include "app/window_proc.h"
 #include "core/engine.h"
+#include "debug/show_error.h"
 #include "platform/clock/clock.h"
+#include "platform/dialogs/dialogs.h"
+#include "platform/dialogs/sdl/sdl_dialogs.h"
 #include "platform/events.h"
 #include "platform/platform.h"
 #include "platform/system/folders.h"
@@ -23,6 +30,7 @@
 #include "tests/archive_bytes.h"
 #include "tests/bytes.h"
 #include "tests/game_runner.h"
+#include "wait/message_pump.h"
 
 namespace tavrel::test {
 namespace {
@@ -92,6 +100,98 @@ TEST_F(WindowTest, FatalErrorIsWrittenToStandardErrorToo) {
   GameRun r = g.RunProgram({"--virtual-time", g.dir()});
   EXPECT_EQ(r.exitCode, 1);
   EXPECT_NE(r.errors.find("不正な命令\"nosuchcommand\"です。"), std::string::npos) << r.errors;
+}
+
+// A window system that shows no box over the game window ("No message
+// system available") but may show one of its own, standing in for
+// SDL_ShowMessageBox: every box asked for is noted; an unparented box is
+// answered with the button `press` (-1: closed by its close box), or fails
+// too when there is no box at all.
+struct BoxSystem {
+  struct Asked {
+    bool parented;
+    std::string title, message;
+  };
+  static constexpr int kNoBoxAtAll = -2;
+  static inline std::vector<Asked> asked;
+  static inline int press = kNoBoxAtAll;
+
+  static int Show(const SDL_MessageBoxData* box, int* button) {
+    asked.push_back({box->window != nullptr, box->title, box->message});
+    if (box->window || press == kNoBoxAtAll) return SDL_SetError("No message system available");
+    *button = press;
+    return 0;
+  }
+};
+
+// An engine on SDL's dummy video, its window made, its boxes shown through
+// the BoxSystem with `press`; errors go to `errors`.
+Platform BoxSystemPlatform(int press) {
+  BoxSystem::asked.clear();
+  BoxSystem::press = press;
+  Platform p = MakeHeadlessPlatform(true);
+  std::string error;
+  p.video = MakeSdlVideo(*p.clock, &error);
+  EXPECT_TRUE(p.video) << error;
+  p.dialogs = MakeSdlDialogs(*p.video, &BoxSystem::Show);
+  return p;
+}
+
+TEST_F(WindowTest, BoxesTheGameWindowCannotHoldAreShownOnTheirOwn) {
+  struct Case {
+    const char* what;
+    int press;
+    bool quits;
+    std::string errors;
+  };
+  const std::string noBox = "tavrel: cannot show a message box: No message system available\n終了確認\n終了しますか？\n";
+  for (const Case& c : {Case{"No", static_cast<int>(BoxAnswer::kNo), false, ""},
+                        Case{"Yes", static_cast<int>(BoxAnswer::kYes), true, ""},
+                        Case{"the close box, as Escape", -1, false, ""},
+                        Case{"no box at all: the default", BoxSystem::kNoBoxAtAll, true, noBox}}) {
+    char* buffer = nullptr;
+    size_t size = 0;
+    FILE* errors = open_memstream(&buffer, &size);
+    bool quit = false;
+    {
+      EngineOptions options;
+      options.errorStream = errors;
+      Engine e(std::move(options), BoxSystemPlatform(c.press));
+      std::string error;
+      ASSERT_TRUE(e.video().CreateMainWindow(64, 48, &error)) << error;
+      StartMaintenanceTimer(e);
+      try {
+        WindowProc(e, Message{MsgKind::kClose});
+      } catch (const EngineExit& x) {
+        EXPECT_EQ(x.code, kExitNormal) << c.what;
+        quit = true;
+      }
+    }
+    std::fclose(errors);
+    EXPECT_EQ(quit, c.quits) << c.what;
+    EXPECT_EQ(std::string(buffer, size), c.errors) << c.what;
+    std::free(buffer);
+    // Over the window first, then on its own.
+    ASSERT_EQ(BoxSystem::asked.size(), 2u) << c.what;
+    EXPECT_TRUE(BoxSystem::asked[0].parented);
+    EXPECT_FALSE(BoxSystem::asked[1].parented);
+    EXPECT_EQ(BoxSystem::asked[1].title, "終了確認");
+    EXPECT_EQ(BoxSystem::asked[1].message, "終了しますか？");
+  }
+}
+
+TEST_F(WindowTest, FatalErrorIsShownOnItsOwnAndWrittenOnce) {
+  const std::string report = "構文エラー\n不正な命令\"bad\"です。\n\n0.txt line:4\n\n|game\n|*start\n>bad\n";
+  for (int press : {static_cast<int>(BoxAnswer::kOk), BoxSystem::kNoBoxAtAll}) {
+    TestGame g;
+    g.Script(Game("", "bad"));
+    GameRun r = g.Run({}, "", BoxSystemPlatform(press));
+    EXPECT_EQ(r.exitCode, kExitFatalError);
+    EXPECT_EQ(r.errors, report) << "press " << press;
+    ASSERT_EQ(BoxSystem::asked.size(), 2u) << "press " << press;
+    EXPECT_FALSE(BoxSystem::asked[1].parented);
+    EXPECT_EQ(BoxSystem::asked[1].title + "\n" + BoxSystem::asked[1].message + "\n", report);
+  }
 }
 
 // Where the game screen stands in an enlarged window, and which game pixel

@@ -56,6 +56,7 @@ class AudioDriver {
   virtual bool Open(std::string* error) = 0;
   // Stops everything and closes the device.
   virtual void Close() = 0;
+  // True from a successful Open until Close.
   virtual bool IsOpen() const = 0;
 
   // Decodes the parts of a wave file: the format chunk (PCM, ADPCM and the
@@ -79,14 +80,24 @@ class AudioDriver {
   // its end. A looping or stopped channel has not finished.
   virtual bool HasFinished(int channel) = 0;
 
-  // Music: one stream at a time.
+  // Music: one stream at a time. Opens a music file (MIDI and what else the
+  // mixer streams); null when it cannot be opened or the device is closed.
   virtual std::unique_ptr<AudioMusic> LoadMusic(const std::string& path) = 0;
-  // Plays `music` `times` times (0 or less: looping until stopped).
+  // Plays `music` `times` times (0 or less: looping until stopped),
+  // replacing what the stream played. False when the device refuses it.
   virtual bool PlayMusic(AudioMusic& music, int times) = 0;
+  // Stops the stream at once.
   virtual void StopMusic() = 0;
+  // The stream's gain: 1 = as decoded, 0 = silent.
   virtual void SetMusicGain(double gain) = 0;
   // True from PlayMusic until it has played out or was stopped.
   virtual bool IsMusicPlaying() = 0;
+  // True when IsMusicPlaying follows the music as it is heard, so that it
+  // sees a piece end however long it is. False where nothing is heard (no
+  // device) or the device cannot keep the pace of a virtual clock: there
+  // the end is reckoned from the length the file tells, and a caller that
+  // knows the length better reckons it on the engine clock itself.
+  virtual bool HearsMusicEnd() const = 0;
 };
 
 // The SDL2_mixer device. The clock decides when a one-shot channel has

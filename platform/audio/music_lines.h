@@ -31,6 +31,7 @@ class MusicLines {
   // chunk must stay alive until the line is stopped or has finished. False
   // when the mixer refuses it (nothing plays then).
   virtual bool Play(int line, const AudioChunk& chunk, bool loop) = 0;
+  // Stops the line at once; nothing when it is silent.
   virtual void Stop(int line) = 0;
   // 1 = as decoded, 0 = silent. Kept across plays; any thread may call it.
   virtual void SetGain(int line, double gain) = 0;
@@ -40,8 +41,8 @@ class MusicLines {
   virtual bool IsPlaying(int line) = 0;
 };
 
-// Lines on the SDL2_mixer device that `audio` has opened (they follow the
-// engine clock instead while it is virtual).
+// Lines on the SDL2_mixer device once the audio driver has opened it (they
+// follow the engine clock instead while it is virtual).
 std::unique_ptr<MusicLines> MakeSdlMusicLines(Clock& clock);
 // No device: playing follows the clock.
 std::unique_ptr<MusicLines> MakeHeadlessMusicLines(Clock& clock);

@@ -34,8 +34,11 @@ class VideoDriver {
   virtual bool CreateMainWindow(int width, int height, std::string* error) = 0;
   // Gives the client area a new size in game pixels, keeping the position.
   virtual void SetClientSize(int width, int height) = 0;
+  // Shows the window (raised, painted from the last screen) or hides it.
   virtual void SetVisible(bool visible) = 0;
+  // The caption of the window's title bar.
   virtual void SetTitle(std::string_view utf8) = 0;
+  // Minimises the window to the task bar.
   virtual void Minimize() = 0;
   // Shows the game screen: 24-bit pixels, bytes blue, green, red, rows
   // bottom-up, each row `stride` bytes. Presents follow the display: one

@@ -64,6 +64,7 @@ class HeadlessAudio final : public AudioDriver {
   void StopMusic() override { channels_.StopMusic(); }
   void SetMusicGain(double) override {}
   bool IsMusicPlaying() override { return channels_.IsMusicPlaying(); }
+  bool HearsMusicEnd() const override { return false; }
 
  private:
   ClockedChannels channels_;

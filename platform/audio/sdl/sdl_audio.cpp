@@ -131,6 +131,7 @@ class SdlAudio final : public AudioDriver {
     if (clock_.IsVirtual()) return clocked_.IsMusicPlaying();
     return Mix_PlayingMusic() != 0;
   }
+  bool HearsMusicEnd() const override { return !clock_.IsVirtual(); }
 
  private:
   void ReleaseWrapper(int channel) {

@@ -7,10 +7,12 @@ namespace {
 
 class HeadlessDialogs final : public Dialogs {
  public:
-  BoxAnswer ShowMessageBox(std::string_view, std::string_view, BoxButtons buttons, BoxIcon,
+  BoxAnswer ShowMessageBox(std::string_view caption, std::string_view text, BoxButtons buttons, BoxIcon,
                            bool) override {
+    ReportBox(caption, text);
     return DefaultAnswer(buttons);
   }
+  void ShowFatalError(std::string_view caption, std::string_view text) override { ReportBox(caption, text); }
 };
 
 }  // namespace

@@ -5,8 +5,9 @@
 
 namespace tavrel {
 
-// Answers every box at once with its default answer. The engine itself
-// writes the caption and text of headless boxes to standard error.
+// No box is ever shown: each box's caption and text go to the error stream
+// and it is answered at once with its default answer; a fatal error is
+// written there too.
 std::unique_ptr<Dialogs> MakeHeadlessDialogs();
 
 }  // namespace tavrel

@@ -6,7 +6,6 @@
 #include <thread>
 
 #include "platform/clock/clock.h"
-#include "platform/dialogs/dialogs.h"
 #include "platform/events.h"
 #include "platform/video/letterbox.h"
 #include "platform/video/video.h"
@@ -68,16 +67,23 @@ int ControlCharacterOf(int virtualKey) {
 // (no OpenGL), as plain blits: the engine starts in a fraction of
 // the time and memory a GL context costs, and it presents only when the
 // screen changes. A player who wants a GPU renderer with vsync names one in
-// SDL's SDL_RENDER_DRIVER variable (for example "opengl").
+// SDL's SDL_RENDER_DRIVER variable (for example "opengl"). A window system
+// that gives the software renderer no framebuffer (SDL2's Wayland driver)
+// gets the first GPU renderer SDL has, with vsync where it can, and then
+// any renderer at all.
 SDL_Renderer* CreateRenderer(SDL_Window* window) {
+  constexpr Uint32 kGpu = SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC;
   const char* chosen = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
-  if (chosen && *chosen && SDL_strcasecmp(chosen, "software") != 0) {
-    if (SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC)) {
-      return r;
-    }
+  const bool gpuChosen = chosen && *chosen && SDL_strcasecmp(chosen, "software") != 0;
+  if (gpuChosen) {
+    if (SDL_Renderer* r = SDL_CreateRenderer(window, -1, kGpu)) return r;
   }
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  return SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  if (SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE)) return r;
+  if (!gpuChosen) {
+    if (SDL_Renderer* r = SDL_CreateRenderer(window, -1, kGpu)) return r;
+  }
+  return SDL_CreateRenderer(window, -1, 0);
 }
 
 // The display's refresh period; 60 Hz when the display does not say.
@@ -122,27 +128,11 @@ class SdlVideo final : public VideoDriver {
   }
 
   bool CreateMainWindow(int width, int height, std::string* error) override {
-    window_ = SDL_CreateWindow("", kWindowX, kWindowY, width, height,
-                               SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    if (!window_) return Fail(error);
-    SDL_SetWindowMinimumSize(window_, width, height);
-    renderer_ = CreateRenderer(window_);
-    if (!renderer_) return Fail(error);
-    SDL_RendererInfo info;
-    bool software = true;
-    if (SDL_GetRendererInfo(renderer_, &info) == 0) {
-      software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
-      // The software renderer may claim vsync, but its present is a plain
-      // copy into the window that never waits: it is paced here instead.
-      vsync_ = !software && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-    }
-    Uint32 windowFormat = SDL_GetWindowPixelFormat(window_);
-    textureFormat_ = software && IsDirectFormat(windowFormat) ? windowFormat : Uint32{SDL_PIXELFORMAT_ARGB8888};
-    redLow_ = textureFormat_ == SDL_PIXELFORMAT_BGR888 || textureFormat_ == SDL_PIXELFORMAT_ABGR8888;
-    refreshPeriod_ = RefreshPeriodOf(window_);
-    if (!SetupTexture(width, height)) return Fail(error);
-    SDL_StartTextInput();
-    return true;
+    if (OpenWindow(width, height)) return true;
+    const std::string firstError = SDL_GetError();
+    if (RestartOnX11() && OpenWindow(width, height)) return true;
+    if (error) *error = firstError;
+    return false;
   }
 
   void SetClientSize(int width, int height) override {
@@ -265,9 +255,55 @@ class SdlVideo final : public VideoDriver {
   }
 
  private:
-  bool Fail(std::string* error) {
-    if (error) *error = SDL_GetError();
+  // The window with its renderer and texture on the video driver SDL runs;
+  // false (SDL_GetError says why) with nothing of them left.
+  bool OpenWindow(int width, int height) {
+    window_ = SDL_CreateWindow("", kWindowX, kWindowY, width, height,
+                               SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window_) return false;
+    SDL_SetWindowMinimumSize(window_, width, height);
+    renderer_ = CreateRenderer(window_);
+    if (!renderer_) return CloseWindow();
+    SDL_RendererInfo info;
+    bool software = true;
+    if (SDL_GetRendererInfo(renderer_, &info) == 0) {
+      software = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+      // The software renderer may claim vsync, but its present is a plain
+      // copy into the window that never waits: it is paced here instead.
+      vsync_ = !software && (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    }
+    Uint32 windowFormat = SDL_GetWindowPixelFormat(window_);
+    textureFormat_ = software && IsDirectFormat(windowFormat) ? windowFormat : Uint32{SDL_PIXELFORMAT_ARGB8888};
+    redLow_ = textureFormat_ == SDL_PIXELFORMAT_BGR888 || textureFormat_ == SDL_PIXELFORMAT_ABGR8888;
+    refreshPeriod_ = RefreshPeriodOf(window_);
+    if (!SetupTexture(width, height)) return CloseWindow();
+    SDL_StartTextInput();
+    return true;
+  }
+
+  // Destroys what OpenWindow made, keeping SDL's error; always false.
+  bool CloseWindow() {
+    const std::string error = SDL_GetError();
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) SDL_DestroyWindow(window_);
+    texture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+    SDL_SetError("%s", error.c_str());
     return false;
+  }
+
+  // Where the driver SDL chose for the session (Wayland) can make no window
+  // or no renderer, the X server of the session (XWayland) may still have
+  // one: SDL's video starts again on its X11 driver. Not when the player
+  // named the driver, nor when it is X11 already.
+  static bool RestartOnX11() {
+    const char* current = SDL_GetCurrentVideoDriver();
+    if (!current || SDL_strcmp(current, "x11") == 0 || SDL_getenv("SDL_VIDEODRIVER")) return false;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+    return SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
   }
 
   bool SetupTexture(int width, int height) {
@@ -438,53 +474,6 @@ class SdlVideo final : public VideoDriver {
   int lastX_ = 0, lastY_ = 0;  // the pointer in game pixels
 };
 
-class SdlDialogs final : public Dialogs {
- public:
-  explicit SdlDialogs(VideoDriver& video) : video_(video) {}
-
-  BoxAnswer ShowMessageBox(std::string_view caption, std::string_view text, BoxButtons buttons,
-                           BoxIcon icon, bool owned) override {
-    std::string captionZ(caption), textZ(text);
-    SDL_MessageBoxButtonData data[2];
-    int count = 0;
-    switch (buttons) {
-      case BoxButtons::kOk:
-        data[count++] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT,
-                         static_cast<int>(BoxAnswer::kOk), "OK"};
-        break;
-      case BoxButtons::kYesNo:
-        data[count++] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, static_cast<int>(BoxAnswer::kYes),
-                         "はい"};
-        data[count++] = {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, static_cast<int>(BoxAnswer::kNo),
-                         "いいえ"};
-        break;
-      case BoxButtons::kOkCancel:
-        data[count++] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, static_cast<int>(BoxAnswer::kOk),
-                         "OK"};
-        data[count++] = {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT,
-                         static_cast<int>(BoxAnswer::kCancel), "キャンセル"};
-        break;
-    }
-    Uint32 flags = 0;
-    if (icon == BoxIcon::kError) flags = SDL_MESSAGEBOX_ERROR;
-    if (icon == BoxIcon::kWarning || icon == BoxIcon::kQuestion) flags = SDL_MESSAGEBOX_WARNING;
-    if (icon == BoxIcon::kInformation) flags = SDL_MESSAGEBOX_INFORMATION;
-    SDL_MessageBoxData box{};
-    box.flags = flags;
-    box.window = owned ? static_cast<SDL_Window*>(video_.NativeWindowHandle()) : nullptr;
-    box.title = captionZ.c_str();
-    box.message = textZ.c_str();
-    box.numbuttons = count;
-    box.buttons = data;
-    int pressed = -1;
-    if (SDL_ShowMessageBox(&box, &pressed) != 0 || pressed < 0) return DefaultAnswer(buttons);
-    return static_cast<BoxAnswer>(pressed);
-  }
-
- private:
-  VideoDriver& video_;
-};
-
 }  // namespace
 
 std::unique_ptr<VideoDriver> MakeSdlVideo(Clock& clock, std::string* error) {
@@ -497,10 +486,6 @@ std::unique_ptr<VideoDriver> MakeSdlVideo(Clock& clock, std::string* error) {
     return nullptr;
   }
   return std::make_unique<SdlVideo>(clock);
-}
-
-std::unique_ptr<Dialogs> MakeSdlDialogs(VideoDriver& video) {
-  return std::make_unique<SdlDialogs>(video);
 }
 
 }  // namespace tavrel
