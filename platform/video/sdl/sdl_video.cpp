@@ -1,6 +1,7 @@
 #include "platform/video/sdl/sdl_video.h"
 
 #include <SDL.h>
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -174,18 +175,14 @@ class SdlVideo final : public VideoDriver {
   }
 
   void Present(const uint8_t* pixels, int width, int height, int stride) override {
+    PresentArea(pixels, width, height, stride, PresentRect{0, 0, width, height});
+  }
+
+  void PresentArea(const uint8_t* pixels, int width, int height, int stride, const PresentRect& changed) override {
     if (!texture_ || width != gameW_ || height != gameH_) return;
-    void* locked = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(texture_, nullptr, &locked, &pitch) != 0) return;
-    // The rows arrive bottom-up; the texture's are top-down.
-    auto* out = static_cast<uint8_t*>(locked);
-    for (int y = 0; y < height; ++y) {
-      const uint8_t* row = pixels + static_cast<size_t>(stride) * static_cast<size_t>(height - 1 - y);
-      ConvertRow(row, reinterpret_cast<uint32_t*>(out + static_cast<size_t>(pitch) * static_cast<size_t>(y)), width,
-                 redLow_);
-    }
-    SDL_UnlockTexture(texture_);
+    // A texture without a picture yet takes the whole screen.
+    const PresentRect part = hasPicture_ ? CutToScreen(changed) : PresentRect{0, 0, width, height};
+    if (!part.Empty() && !UploadPart(pixels, height, stride, part)) return;
     hasPicture_ = true;
     WaitForRefresh();
     Redraw();
@@ -268,6 +265,32 @@ class SdlVideo final : public VideoDriver {
   bool Fail(std::string* error) {
     if (error) *error = SDL_GetError();
     return false;
+  }
+
+  PresentRect CutToScreen(const PresentRect& r) const {
+    const int left = std::max(r.x, 0), top = std::max(r.y, 0);
+    const int right = std::min(r.x + r.width, gameW_), bottom = std::min(r.y + r.height, gameH_);
+    return PresentRect{left, top, right - left, bottom - top};
+  }
+
+  // Converts the part of the game screen into the streaming texture; only
+  // that part of the texture is locked and written. The rows arrive
+  // bottom-up; the texture's are top-down.
+  bool UploadPart(const uint8_t* pixels, int height, int stride, const PresentRect& part) {
+    const SDL_Rect rect{part.x, part.y, part.width, part.height};
+    void* locked = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_, &rect, &locked, &pitch) != 0) return false;
+    auto* out = static_cast<uint8_t*>(locked);
+    for (int row = 0; row < part.height; ++row) {
+      const int y = part.y + row;
+      const uint8_t* from = pixels + static_cast<size_t>(stride) * static_cast<size_t>(height - 1 - y) +
+                            static_cast<size_t>(part.x) * 3;
+      ConvertRow(from, reinterpret_cast<uint32_t*>(out + static_cast<size_t>(pitch) * static_cast<size_t>(row)),
+                 part.width, redLow_);
+    }
+    SDL_UnlockTexture(texture_);
+    return true;
   }
 
   bool SetupTexture(int width, int height) {
