@@ -54,24 +54,60 @@ bool StepAnimation(DibImage& image, uint32_t now) {
   return image.cell != old;
 }
 
+namespace {
+
+// Entries of the animation list: sprites first, then the standing pictures.
+constexpr int kFirstStandEntry = kSpriteCount;
+
+// Whether the picture of a list entry animates now, and its picture.
+DibImage* AnimatingPicture(Engine& e, int entry) {
+  GraphicsState& g = *e.graphics;
+  if (entry >= kFirstStandEntry) {
+    const size_t k = static_cast<size_t>(entry - kFirstStandEntry);
+    return !e.scene.stand[k].tag.empty() && IsAnimating(g.stand[k]) ? &g.stand[k] : nullptr;
+  }
+  const size_t n = static_cast<size_t>(entry);
+  return ShownSpriteAnimates(e.scene.sprites[n], g.sprites[n]) ? &g.sprites[n] : nullptr;
+}
+
+void Watch(Engine& e, int entry) {
+  AnimationList& list = e.scene.animating;
+  if (list.listed[static_cast<size_t>(entry)] || !AnimatingPicture(e, entry)) return;
+  list.listed[static_cast<size_t>(entry)] = true;
+  list.entries.push_back(static_cast<int16_t>(entry));
+}
+
+// Visits the pictures on the list that animate, taking the others off.
+template <typename Visit>
+void ForEachAnimating(Engine& e, Visit visit) {
+  AnimationList& list = e.scene.animating;
+  for (size_t i = 0; i < list.entries.size();) {
+    const int entry = list.entries[i];
+    if (DibImage* image = AnimatingPicture(e, entry)) {
+      visit(entry, *image);
+      ++i;
+      continue;
+    }
+    list.listed[static_cast<size_t>(entry)] = false;
+    list.entries[i] = list.entries.back();
+    list.entries.pop_back();
+  }
+}
+
+}  // namespace
+
 void AdvanceAnimations(Engine& e) {
   const uint32_t now = e.clock().NowMs();
-  GraphicsState& g = *e.graphics;
   bool changed = false;
-  for (int n = 0; n < kSpriteCount; ++n) {
-    const SpriteState& s = e.scene.sprites[static_cast<size_t>(n)];
-    DibImage& image = g.sprites[static_cast<size_t>(n)];
-    if (ShownSpriteAnimates(s, image) && StepAnimation(image, now)) {
-      MarkSpriteDirty(e, n);
-      changed = true;
+  ForEachAnimating(e, [&](int entry, DibImage& image) {
+    if (!StepAnimation(image, now)) return;
+    if (entry >= kFirstStandEntry) {
+      MarkStandDirty(e, entry - kFirstStandEntry);
+    } else {
+      MarkSpriteDirty(e, entry);
     }
-  }
-  for (int k = 0; k < 3; ++k) {
-    if (!e.scene.stand[static_cast<size_t>(k)].tag.empty() && StepAnimation(g.stand[static_cast<size_t>(k)], now)) {
-      MarkStandDirty(e, k);
-      changed = true;
-    }
-  }
+    changed = true;
+  });
   // The timers of visible layer sprites belong here too (a layer that
   // reports a change marks the whole screen); they run once layer plug-ins
   // exist, and NextAnimationDue will then count their intervals as well.
@@ -83,19 +119,15 @@ void AdvanceAnimations(Engine& e) {
 
 std::optional<uint32_t> NextAnimationDue(Engine& e) {
   std::optional<uint32_t> earliest;
-  auto consider = [&earliest](const DibImage& image) {
-    uint32_t due = CellChangeDue(image);
+  ForEachAnimating(e, [&earliest](int, const DibImage& image) {
+    const uint32_t due = CellChangeDue(image);
     if (!earliest || ClockDiff(due, *earliest) < 0) earliest = due;
-  };
-  const GraphicsState& g = *e.graphics;
-  for (size_t n = 0; n < kSpriteCount; ++n) {
-    if (ShownSpriteAnimates(e.scene.sprites[n], g.sprites[n])) consider(g.sprites[n]);
-  }
-  for (size_t k = 0; k < 3; ++k) {
-    if (!e.scene.stand[k].tag.empty() && IsAnimating(g.stand[k])) consider(g.stand[k]);
-  }
+  });
   return earliest;
 }
+
+void WatchSpriteAnimation(Engine& e, int n) { Watch(e, n); }
+void WatchStandAnimation(Engine& e, int k) { Watch(e, kFirstStandEntry + k); }
 
 int32_t CellDelay(const DibImage& image) {
   int32_t delay = image.interval;

@@ -29,12 +29,21 @@ bool StepAnimation(DibImage& image, uint32_t now);
 // The idle work: every visible sprite with a picture and every standing
 // picture whose cell change is due advances one cell and has its area
 // marked dirty; when any changed, the dirty rectangle is recomposed and
-// shown at once.
+// shown at once. Only the pictures on the scene's animation list are
+// looked at.
 void AdvanceAnimations(Engine& e);
 // The earliest clock value at which AdvanceAnimations will change a cell,
 // or none when nothing animates, so that a wait sleeps until then and no
 // longer.
 std::optional<uint32_t> NextAnimationDue(Engine& e);
+
+// Puts sprite n (standing picture k) on the animation list when it now
+// animates. Marking a picture dirty does this (graphics/scene.h), since
+// whatever makes a shown picture animate (a load, showing it, a cell or
+// animation setting) changes what it shows; code that changes a sprite
+// without marking it calls this itself.
+void WatchSpriteAnimation(Engine& e, int n);
+void WatchStandAnimation(Engine& e, int k);
 
 // How long the picture's current cell is shown. Delays are limited to what
 // the wrapping millisecond clock can compare: a negative one counts as 0, a

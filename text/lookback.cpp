@@ -7,6 +7,7 @@
 
 #include "core/dib_image.h"
 #include "core/engine.h"
+#include "graphics/animation.h"
 #include "graphics/compositor.h"
 #include "graphics/draw_image.h"
 #include "graphics/effects.h"
@@ -350,6 +351,7 @@ class Viewer {
         DibImage& image = g.sprites[static_cast<size_t>(n)];
         s.visible = exists;
         image.cell = hover_ == dir ? 1 : 0;
+        WatchSpriteAnimation(e_, n);
         const ScreenRect r = ButtonRect(dir);
         if (r.right < r.left) continue;
         area = area.right < area.left ? r
