@@ -9,6 +9,7 @@
 #include "graphics/graphics_state.h"
 #include "graphics/scene.h"
 #include "platform/clock/clock.h"
+#include "wait/waiter_state.h"
 
 namespace tavrel {
 namespace {
@@ -94,6 +95,12 @@ void ForEachAnimating(Engine& e, Visit visit) {
   }
 }
 
+bool AnimationDue(Engine& e, uint32_t* due) {
+  std::optional<uint32_t> next = NextAnimationDue(e);
+  if (next) *due = *next;
+  return next.has_value();
+}
+
 }  // namespace
 
 void AdvanceAnimations(Engine& e) {
@@ -128,6 +135,10 @@ std::optional<uint32_t> NextAnimationDue(Engine& e) {
 
 void WatchSpriteAnimation(Engine& e, int n) { Watch(e, n); }
 void WatchStandAnimation(Engine& e, int k) { Watch(e, kFirstStandEntry + k); }
+
+void RegisterAnimationWaitHooks(Engine& e) {
+  e.pump.idleHooks.push_back(WaitHook{"animation", &AdvanceAnimations, &AnimationDue});
+}
 
 int32_t CellDelay(const DibImage& image) {
   int32_t delay = image.interval;

@@ -45,6 +45,10 @@ std::optional<uint32_t> NextAnimationDue(Engine& e);
 void WatchSpriteAnimation(Engine& e, int n);
 void WatchStandAnimation(Engine& e, int k);
 
+// Hands the wait service the animation step as the idle work of the waits
+// that animate.
+void RegisterAnimationWaitHooks(Engine& e);
+
 // How long the picture's current cell is shown. Delays are limited to what
 // the wrapping millisecond clock can compare: a negative one counts as 0, a
 // huge one as about twelve days.
