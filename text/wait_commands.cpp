@@ -37,15 +37,15 @@ void TimedWait(Engine& e, int32_t ms, bool interruptible) {
   DiscardQueuedMessages(e, MsgKind::kChar);
   const uint32_t end = e.clock().NowMs() + static_cast<uint32_t>(ms > 0 ? ms : 0);
   bool enterSeen = false;
-  // Skip mode changes only as messages are handled: seen here, it ends the
-  // wait as its first turn would.
-  if (interruptible && e.wait.skipMode) return;
+  // Skip mode changes only as messages are handled, and Ctrl may be held
+  // already: seen here, either ends the wait as its first turn would.
+  if (interruptible && (e.wait.skipMode || IsSkipKeyHeld(e))) return;
   Waiter waiter(e, WaitTraits{interruptible ? "delay" : "timed wait", true});
   for (;;) {
     waiter.EndsAt(end);
     const std::optional<Message> handled = waiter.Turn();
     const bool leftRelease = handled && handled->kind == MsgKind::kLButtonUp;
-    if (handled && interruptible && (leftRelease || IsSkipKeyHeld(e))) return;
+    if (interruptible && (leftRelease || IsSkipKeyHeld(e))) return;
     if (KeyHeld(e, vk::kReturn)) {
       enterSeen = true;
     } else if (enterSeen) {
