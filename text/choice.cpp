@@ -327,6 +327,11 @@ int32_t ChoiceWait(Engine& e, const std::vector<std::string>& texts) {
   Waiter waiter(e, ChoiceWaitTraits(view, menu));
   int32_t hovered = -1;
   uint32_t nextRepeat = e.clock().NowMs();
+  // The lookback and the window's erasing recompose the window: the options
+  // come back with it, the hovered one highlighted.
+  auto drawAgain = [&] {
+    for (int32_t i = 0; i < count; ++i) view.Draw(i, i == hovered);
+  };
   for (;;) {
     if (ResetRequested(e)) return 0;
     // A held arrow key moves the hover again once its repeat time comes.
@@ -358,7 +363,7 @@ int32_t ChoiceWait(Engine& e, const std::vector<std::string>& texts) {
     }
     if (!menu && handled && in.lastMessage == MsgKind::kMouseWheel && in.wheelDelta > 0) {
       e.wait.lastWaitKind = 2;
-      LookbackView(e);
+      if (LookbackView(e)) drawAgain();
     }
     if (in.rightClick || KeyHeld(e, vk::kEscape)) {
       WaitForKeyRelease(e, vk::kEscape);
@@ -369,6 +374,7 @@ int32_t ChoiceWait(Engine& e, const std::vector<std::string>& texts) {
       e.wait.lastWaitKind = 2;
       RightClickMenu(e);
       if (e.wait.rmenuMode == 2 || e.wait.waitBroken || ResetRequested(e) || e.wait.loadInterrupt) return -1;
+      drawAgain();
     }
     if (!menu) waiter.Idle();
   }
