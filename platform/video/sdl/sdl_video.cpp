@@ -181,11 +181,16 @@ class SdlVideo final : public VideoDriver {
   void PresentArea(const uint8_t* pixels, int width, int height, int stride, const PresentRect& changed) override {
     if (!texture_ || width != gameW_ || height != gameH_) return;
     // A texture without a picture yet takes the whole screen.
-    const PresentRect part = hasPicture_ ? CutToScreen(changed) : PresentRect{0, 0, width, height};
+    const bool pictured = hasPicture_;
+    const PresentRect part = pictured ? CutToScreen(changed) : PresentRect{0, 0, width, height};
     if (!part.Empty() && !UploadPart(pixels, height, stride, part)) return;
     hasPicture_ = true;
     WaitForRefresh();
-    Redraw();
+    if (pictured && !part.Empty()) {
+      RedrawPart(part);
+    } else {
+      Redraw();
+    }
   }
 
   bool PollEvent(Message* out) override {
@@ -350,7 +355,32 @@ class SdlVideo final : public VideoDriver {
         scaleNearest_ = nearest;
       }
       SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+      paintedW_ = outW;
+      paintedH_ = outH;
     }
+    SDL_RenderPresent(renderer_);
+  }
+
+  // Paints only the changed part of the game screen into the window, where
+  // the rest of the window keeps what was painted before: with the software
+  // renderer (it draws straight into the window's pixels, which stay), at
+  // the output size of the last whole painting, and with the game unscaled
+  // or scaled by whole multiples (smoothing would reach across the part's
+  // edges). Otherwise the whole window is painted.
+  void RedrawPart(const PresentRect& part) {
+    int outW = 0, outH = 0;
+    SDL_RendererInfo info;
+    if (!renderer_ || SDL_GetRendererOutputSize(renderer_, &outW, &outH) != 0 ||
+        SDL_GetRendererInfo(renderer_, &info) != 0) {
+      return Redraw();
+    }
+    const ViewRect view = FitGameScreen(outW, outH, gameW_, gameH_);
+    const bool keepsPainting = (info.flags & SDL_RENDERER_SOFTWARE) != 0 && outW == paintedW_ && outH == paintedH_;
+    if (!keepsPainting || scaleNearest_ != 1 || view.w % gameW_ != 0 || view.h % gameH_ != 0) return Redraw();
+    const int sx = view.w / gameW_, sy = view.h / gameH_;
+    const SDL_Rect src{part.x, part.y, part.width, part.height};
+    const SDL_Rect dst{view.x + part.x * sx, view.y + part.y * sy, part.width * sx, part.height * sy};
+    SDL_RenderCopy(renderer_, texture_, &src, &dst);
     SDL_RenderPresent(renderer_);
   }
 
@@ -452,6 +482,7 @@ class SdlVideo final : public VideoDriver {
   int gameW_ = 0, gameH_ = 0;
   bool hasPicture_ = false;
   int scaleNearest_ = -1;  // the texture's scale mode: 1 nearest, 0 linear, -1 not set yet
+  int paintedW_ = 0, paintedH_ = 0;  // the output size at the last painting of the whole window
   bool vsync_ = false;
   std::chrono::nanoseconds refreshPeriod_{16'666'667};
   std::chrono::steady_clock::time_point lastPresent_{};
