@@ -1,5 +1,8 @@
 #include "wait/waiter.h"
 
+#include <optional>
+#include <string>
+
 #include "core/engine.h"
 #include "debug/show_error.h"
 #include "input/keys.h"
@@ -54,13 +57,10 @@ std::optional<AutoClickAnswer> OwnAnswer(const WaitTraits& t) {
 
 }  // namespace
 
-Waiter::Waiter(Engine& e, const WaitTraits& traits)
-    : e_(e), traits_(traits), start_(e.clock().NowMs()), outerName_(e.pump.waitName) {
-  e_.pump.waitName = traits_.name;
+Waiter::Waiter(Engine& e, const WaitTraits& traits) : e_(e), traits_(traits), start_(e.clock().NowMs()) {
   if (std::optional<AutoClickAnswer> answer = OwnAnswer(traits_)) answered_.emplace(e, *answer);
 }
 
-Waiter::~Waiter() { e_.pump.waitName = outerName_; }
 
 void Waiter::EndsAt(uint32_t due) { Earliest(&end_, due); }
 void Waiter::WakeAt(uint32_t due) { Earliest(&wake_, due); }

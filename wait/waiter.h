@@ -64,9 +64,9 @@ struct WaitTraits {
   bool animates = false;
   // The persistent data are written once the wait has lasted a second.
   bool persists = false;
-  // How --auto-click answers the wait: not at all (the wait keeps what an
-  // enclosing wait chose), with a click, or with the first option of a
-  // choice; kNever keeps it from answering, whatever encloses the wait.
+  // How --auto-click answers the wait: as the wait that encloses it chose,
+  // never (whatever encloses it), with a click, or with the first option of
+  // a choice.
   enum class AutoClick : uint8_t { kAsEnclosing, kNever, kClick, kFirstOption } autoClick = AutoClick::kAsEnclosing;
   // kFirstOption: where the pointer goes to hover the first option.
   int32_t optionX = 0, optionY = 0;
@@ -84,8 +84,9 @@ class WaitTask {
 
 class Waiter {
  public:
+  static constexpr int kMaxTasks = 2;
+
   Waiter(Engine& e, const WaitTraits& traits);
-  ~Waiter();
   Waiter(const Waiter&) = delete;
   Waiter& operator=(const Waiter&) = delete;
 
@@ -99,8 +100,8 @@ class Waiter {
   // A clock value of this turn at which the wait has work of its own (a key
   // repeat): it wakes then, but that alone can never end it.
   void WakeAt(uint32_t due);
-  // Adds a task of this wait to the idle work (at most a few; the task must
-  // outlive the Waiter).
+  // Adds a task of this wait to the idle work (at most kMaxTasks; the task
+  // must last while the wait turns).
   void AddTask(WaitTask* task);
 
   // One turn (see the top of this file): sleeps until something is due and
@@ -119,10 +120,8 @@ class Waiter {
   uint32_t start_;
   bool persisted_ = false;
   std::optional<uint32_t> end_, wake_;
-  static constexpr int kMaxTasks = 2;
   WaitTask* tasks_[kMaxTasks] = {};
   int taskCount_ = 0;
-  const char* outerName_;
   std::optional<ClickWaitScope> answered_;
 };
 

@@ -61,9 +61,6 @@ struct PumpState {
   // has given no input.
   AutoClickAnswer autoAnswer;
   uint32_t idleSince = 0;
-  // The innermost wait under way, named in the report of a wait that can
-  // never end.
-  const char* waitName = nullptr;
 
   // Who handles a message taken from the queue: the window procedure.
   void (*windowProc)(Engine& e, const Message& m) = nullptr;
