@@ -54,7 +54,7 @@ std::string TestGame::Read(const std::string& name) const {
 
 bool TestGame::Exists(const std::string& name) const { return IsRegularFile(Path(name)); }
 
-GameRun TestGame::Run(EngineOptions options, const std::string& input, const std::function<void(Engine&)>& prepare) {
+GameRun TestGame::Run(EngineOptions options, const std::string& input) {
   GameRun run;
   options.gameDir = dir_;
   options.headless = true;
@@ -75,7 +75,6 @@ GameRun TestGame::Run(EngineOptions options, const std::string& input, const std
   FILE* errors = open_memstream(&buffer, &size);
   options.errorStream = errors;
   run.engine = std::make_unique<Engine>(std::move(options), MakeHeadlessPlatform(true));
-  if (prepare) prepare(*run.engine);
   run.exitCode = RunEngine(*run.engine);
   std::fclose(errors);
   run.errors.assign(buffer, size);

@@ -37,10 +37,8 @@ class TestGame {
   bool Exists(const std::string& name) const;
 
   // Runs the game in-process, headless and in virtual time. `input` is the
-  // text of a --input file; `prepare`, when given, sees the engine before
-  // it runs (to add a wait hook, for instance).
-  GameRun Run(EngineOptions options = {}, const std::string& input = "",
-              const std::function<void(Engine&)>& prepare = {});
+  // text of a --input file.
+  GameRun Run(EngineOptions options = {}, const std::string& input = "");
   // Runs the tavrel program on the game with extra arguments.
   GameRun RunProgram(const std::vector<std::string>& args);
 

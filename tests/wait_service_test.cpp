@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 #include <string>
 
+#include "app/engine.h"
+#include "app/scripted_input.h"
 #include "core/dib_image.h"
 #include "core/engine.h"
+#include "platform/platform.h"
 #include "tests/game_runner.h"
 #include "wait/waiter_state.h"
 
@@ -104,6 +107,24 @@ TEST(WaitService, AutoClickPicksTheFirstOptionOfAChoice) {
 int hookRuns = 0;
 void CountRun(Engine&) { ++hookRuns; }
 
+// Runs the game headless in virtual time with the input, counting the turns
+// of its waits in hookRuns; the exit code and the end time.
+int RunCountingTurns(TestGame& g, const std::string& input, uint32_t* end) {
+  EngineOptions options;
+  options.gameDir = g.dir();
+  options.headless = options.virtualTime = true;
+  options.timeoutSeconds = 20;
+  options.errorStream = nullptr;
+  std::string error;
+  EXPECT_TRUE(ParseScriptedInput(input, g.dir(), &options.input, &error)) << error;
+  Engine e(std::move(options), MakeHeadlessPlatform(true));
+  e.pump.turnHooks.push_back(WaitHook{"count", &CountRun, nullptr});
+  hookRuns = 0;
+  const int code = RunEngine(e);
+  *end = e.clock().NowMs() - e.pump.scriptedOrigin;
+  return code;
+}
+
 // Each wait lasts 10 s of engine time with nothing animating, until a
 // click or its own end. A wait that polled (every 2 ms, or every quarter
 // second) would turn hundreds of times; one that sleeps until something is
@@ -125,12 +146,9 @@ TEST(WaitService, AWaitSleepsUntilSomethingIsDue) {
     TestGame g;
     WriteStillCursors(g);
     g.Script(Game("", kStillCursors + start + "\nend"));
-    hookRuns = 0;
-    GameRun r = g.Run({}, "10000 click 26 21", [](Engine& e) {
-      e.pump.turnHooks.push_back(WaitHook{"count", &CountRun, nullptr});
-    });
-    ASSERT_EQ(r.exitCode, 0) << start << "\n" << r.errors;
-    EXPECT_GE(EndTime(r), 10000u) << start;
+    uint32_t end = 0;
+    ASSERT_EQ(RunCountingTurns(g, "10000 click 26 21", &end), 0) << start;
+    EXPECT_GE(end, 10000u) << start;
     EXPECT_LE(hookRuns, 40) << start;
   }
 }
