@@ -272,6 +272,17 @@ class SdlVideo final : public VideoDriver {
     return false;
   }
 
+  bool SetupTexture(int width, int height) {
+    if (texture_) SDL_DestroyTexture(texture_);
+    texture_ = SDL_CreateTexture(renderer_, textureFormat_, SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (texture_) SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
+    gameW_ = width;
+    gameH_ = height;
+    hasPicture_ = false;
+    scaleNearest_ = -1;
+    return texture_ != nullptr;
+  }
+
   PresentRect CutToScreen(const PresentRect& r) const {
     const int left = std::max(r.x, 0), top = std::max(r.y, 0);
     const int right = std::min(r.x + r.width, gameW_), bottom = std::min(r.y + r.height, gameH_);
@@ -296,17 +307,6 @@ class SdlVideo final : public VideoDriver {
     }
     SDL_UnlockTexture(texture_);
     return true;
-  }
-
-  bool SetupTexture(int width, int height) {
-    if (texture_) SDL_DestroyTexture(texture_);
-    texture_ = SDL_CreateTexture(renderer_, textureFormat_, SDL_TEXTUREACCESS_STREAMING, width, height);
-    if (texture_) SDL_SetTextureBlendMode(texture_, SDL_BLENDMODE_NONE);
-    gameW_ = width;
-    gameH_ = height;
-    hasPicture_ = false;
-    scaleNearest_ = -1;
-    return texture_ != nullptr;
   }
 
   // Without a renderer that waits for the display's refresh, a present
