@@ -42,7 +42,7 @@ int ParseCommandLine(int argc, char** argv, EngineOptions* options) {
                "the engine clock advances only when the engine sleeps or waits; every run is identical");
   app.add_option("--input", inputFile, "scripted player input, one event a line: TIME ACTION ARGS");
   app.add_option("--auto-click", options->autoClickMs,
-                 "a left click whenever a click wait has seen no input for MS ms of engine time")
+                 "a left click whenever a click wait has seen no input for MS ms of engine time (a choice: its first option)")
       ->check(CLI::NonNegativeNumber);
   app.add_option("--timeout", options->timeoutSeconds, "end the run after SECONDS of wall time (exit code 3)")
       ->check(CLI::PositiveNumber);

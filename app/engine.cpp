@@ -13,6 +13,7 @@
 #include "core/dib_image.h"
 #include "core/engine.h"
 #include "debug/show_error.h"
+#include "graphics/animation.h"
 #include "graphics/effects.h"
 #include "graphics/graphics_state.h"
 #include "graphics/present.h"
@@ -275,6 +276,7 @@ Engine::Engine(EngineOptions o, Platform p) : options(std::move(o)), platform(st
   platform.dialogs->ReportTo(&options.errorStream);
   pump.windowProc = &WindowProc;
   RegisterSoundWaitHooks(*this);
+  RegisterAnimationWaitHooks(*this);
 }
 
 Engine::~Engine() {

@@ -19,13 +19,15 @@
 #include "plugins/tavrel_plugin.h"
 #include "resources/archive.h"
 #include "resources/resource_lookup.h"
-#include "sound/channels.h"
-#include "sound/music.h"
-#include "wait/message_pump.h"
 #include "sound/all_sound.h"
+#include "sound/channels.h"
+#include "wait/waiter.h"
 
 namespace tavrel {
 namespace {
+
+// A waiting winexec looks this often whether the program has ended.
+constexpr uint32_t kProgramPollMs = 10;
 
 std::tm LocalTime(std::time_t t) {
   std::tm tm{};
@@ -220,8 +222,11 @@ void Cmd_winexec(Engine& e) {
   }
   int pid = StartProgram(argv, e.folders.game.root());
   if (wait == 0 || pid < 0) return;
+  // The program's end is looked for every 10 ms (it sends no message).
+  Waiter waiter(e, WaitTraits{"winexec wait"});
   while (IsProgramRunning(pid)) {
-    if (!PumpMessageAndSleep(e)) e.clock().SleepMs(10);
+    waiter.EndsAt(e.clock().NowMs() + kProgramPollMs);
+    waiter.Turn();
     // The virtual clock does not sleep; the program runs in real time.
     if (e.clock().IsVirtual()) usleep(2000);
   }

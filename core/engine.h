@@ -126,8 +126,9 @@ struct Engine {
   SoundEffectState soundEffects;
   MusicState music;
 
-  // Ending the run from outside the statement loop: the --timeout watchdog
-  // or the statement budget sets the exit code; the loop and the pumps see it.
+  // Ending the run from outside the statement loop: the --timeout watchdog,
+  // the statement budget or a signal (SIGTERM, SIGINT, SIGHUP) sets the exit
+  // code; the loop and the pumps see it.
   std::atomic<int> stopCode{0};
   int64_t statementsLeft = -1;
   bool started = false;  // past the single-instance check: shutdown writes data

@@ -8,6 +8,7 @@
 #include "core/dib_image.h"
 #include "core/engine.h"
 #include "debug/show_error.h"
+#include "graphics/animation_list.h"
 #include "graphics/bmp_file.h"
 #include "graphics/compositor.h"
 #include "graphics/draw_image.h"
@@ -46,6 +47,7 @@ DibImage& PrepareSprite(Engine& e, int32_t n, int32_t cell, int32_t alpha) {
   DibImage& sprite = e.graphics->sprites[static_cast<size_t>(n)];
   sprite.cell = std::clamp(cell, 0, std::max(sprite.cells - 1, 0));
   sprite.alpha = ClampByte(alpha);
+  WatchSpriteAnimation(e, n);
   return sprite;
 }
 

@@ -26,6 +26,7 @@
 #include "graphics/scene.h"
 #include "input/keys.h"
 #include "wait/message_pump.h"
+#include "wait/waiter.h"
 
 namespace tavrel {
 namespace {
@@ -100,8 +101,10 @@ int HandlePendingMessages(Engine& e) {
 // true when some were handled.
 bool SleepUntil(Engine& e, uint32_t deadline) {
   bool handled = false;
+  Waiter waiter(e, WaitTraits{"effect"});
   while (ClockDiff(deadline, e.clock().NowMs()) > 0) {
-    WaitForMessage(e, deadline);
+    waiter.EndsAt(deadline);
+    if (waiter.Turn()) handled = true;
     if (HandlePendingMessages(e) > 0) handled = true;
   }
   return handled;
@@ -113,10 +116,12 @@ constexpr int64_t kLongestSleep = int64_t{1} << 30;
 
 int64_t Elapsed(Engine& e, uint32_t since) { return std::max<int64_t>(ClockDiff(e.clock().NowMs(), since), 0); }
 
+ScreenRect RectOf(const Area& a) { return ScreenRect{a.left, a.top, a.right, a.bottom}; }
+
 // Shows the area of the screen surface in the window.
 void ShowScreenArea(Engine& e, const Area& a) {
   CopyArea(e.graphics->shown, e.graphics->screen, a);
-  PresentShown(e);
+  PresentShownArea(e, RectOf(a));
 }
 
 // The common end: the area of the new picture onto the screen surface and
@@ -129,6 +134,7 @@ void CommonEnd(Engine& e, const Area& a, int32_t type) {
 
 // Types 2 … 5: sixteen frames of one-pixel columns or rows, 16 apart.
 void RunBlinds(Engine& e, const Area& a, int32_t type, int64_t d) {
+  const ScreenRect changed = RectOf(a);
   GraphicsState& g = *e.graphics;
   const bool columns = type == 2 || type == 3;
   const bool reverse = type == 3 || type == 5;
@@ -145,13 +151,14 @@ void RunBlinds(Engine& e, const Area& a, int32_t type, int64_t d) {
         CopyArea(g.shown, g.scene, Area{a.left, row, a.right, row});
       }
     }
-    EndEffectFrame(e, start, d / 16);
+    EndEffectFrame(e, start, d / 16, &changed);
   }
 }
 
 // Types 6 … 9: a dithered sweep; each frame copies the 24 lines s − 23j
 // (j = 0 … 23) that lie within the area.
 void RunSweep(Engine& e, const Area& a, int32_t type, int64_t d) {
+  const ScreenRect changed = RectOf(a);
   GraphicsState& g = *e.graphics;
   const bool columns = type == 6 || type == 7;
   const bool reverse = type == 7 || type == 9;
@@ -171,7 +178,7 @@ void RunSweep(Engine& e, const Area& a, int32_t type, int64_t d) {
         CopyArea(g.shown, g.scene, Area{a.left, row, a.right, row});
       }
     }
-    EndEffectFrame(e, start, frameTime);
+    EndEffectFrame(e, start, frameTime, &changed);
   }
 }
 
@@ -267,7 +274,7 @@ void RunCrossfade(Engine& e, const Area& a, int64_t d) {
       }
     }
     parity ^= 1;
-    PresentShown(e);
+    PresentShownArea(e, RectOf(a));
     whole = HandlePendingMessages(e) > 0;
     if (level == 255) break;
     previous = level;
@@ -308,6 +315,7 @@ void CopyPixel(uint8_t* to, const uint8_t* from) { std::memcpy(to, from, 3); }
 // touches only those whose turn has come; they are written to the screen
 // surface and the window alike.
 void RunMaskWipe(Engine& e, const Area& a, const std::string& tag, int64_t d) {
+  const ScreenRect changed = RectOf(a);
   GraphicsState& g = *e.graphics;
   const std::vector<int16_t> mask = TiledMask(e, tag, a);
   std::array<uint32_t, 257> first{};  // pixels of mask value v: order[first[v] … first[v + 1])
@@ -335,7 +343,7 @@ void RunMaskWipe(Engine& e, const Area& a, const std::string& tag, int64_t d) {
         CopyPixel(g.shown.dib.Row(y) + offset, from);
       }
     }
-    EndEffectFrame(e, start, 0);
+    EndEffectFrame(e, start, 0, &changed);
     t = NextLevel(e, effectStart, t, 256, d, &handled);
   }
 }
@@ -382,6 +390,7 @@ void SoftMaskRow(uint8_t* to, const uint8_t* fresh, const uint8_t* old, const ui
 // of whose pixels are still old, or were already done by an earlier frame,
 // are skipped.
 void RunSoftMaskWipe(Engine& e, const Area& a, const std::string& tag, int64_t d) {
+  const ScreenRect changed = RectOf(a);
   GraphicsState& g = *e.graphics;
   const std::vector<int16_t> mask = TiledMask(e, tag, a);
   const size_t width = static_cast<size_t>(a.Width()), bytes = width * 3;
@@ -409,7 +418,7 @@ void RunSoftMaskWipe(Engine& e, const Area& a, const std::string& tag, int64_t d
                   static_cast<uint16_t>(level));
       std::memcpy(g.shown.dib.Row(y) + offset, to, bytes);
     }
-    EndEffectFrame(e, start, 0);
+    EndEffectFrame(e, start, 0, &changed);
     previous = level;
     level = NextLevel(e, effectStart, level, 512, d, &handled);
   }
@@ -506,8 +515,12 @@ void SleepHandlingMessages(Engine& e, int64_t ms) {
   SleepUntil(e, e.clock().NowMs() + static_cast<uint32_t>(std::min(ms, kLongestSleep)));
 }
 
-void EndEffectFrame(Engine& e, uint32_t frameStart, int64_t frameTime) {
-  PresentShown(e);
+void EndEffectFrame(Engine& e, uint32_t frameStart, int64_t frameTime, const ScreenRect* changed) {
+  if (changed) {
+    PresentShownArea(e, *changed);
+  } else {
+    PresentShown(e);
+  }
   HandlePendingMessages(e);
   if (frameTime > 0) SleepUntil(e, frameStart + static_cast<uint32_t>(std::min(frameTime, kLongestSleep)));
 }

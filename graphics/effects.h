@@ -28,10 +28,11 @@ void RunEffectArgument(Engine& e, const EffectArgument& argument);
 // Runs one effect over the rectangle (null = the whole screen).
 void RunEffect(Engine& e, const EffectSpec& effect, const ScreenRect* rect);
 
-// Frame pacing shared by the effects and the shakes: shows `shown`, lets the
-// window handle what is pending, then sleeps until frameStart + frameTime
-// (nothing when that has passed or the frame time is not positive).
-void EndEffectFrame(Engine& e, uint32_t frameStart, int64_t frameTime);
+// Frame pacing shared by the effects and the shakes: shows `shown` (all of
+// it, or the area that changed), lets the window handle what is pending,
+// then sleeps until frameStart + frameTime (nothing when that has passed or
+// the frame time is not positive).
+void EndEffectFrame(Engine& e, uint32_t frameStart, int64_t frameTime, const ScreenRect* changed = nullptr);
 // Sleeps ms on the engine clock, handling window messages meanwhile.
 void SleepHandlingMessages(Engine& e, int64_t ms);
 

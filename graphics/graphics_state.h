@@ -2,6 +2,7 @@
 // The engine's pictures by role, the settings of picture loading, the
 // scene, direct drawing and the effects.
 #include <array>
+#include <bitset>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -72,6 +73,15 @@ struct StandState {
   int32_t x = 0, y = 0;
 };
 
+// The pictures that may animate, so that the animation step visits them
+// alone: sprite n as n, standing picture k as kSpriteCount + k. Every
+// picture whose cells change with time is on it (graphics/animation.h says
+// when one joins); one that stopped is taken off when the step next looks.
+struct AnimationList {
+  std::vector<int16_t> entries;
+  std::bitset<kSpriteCount + 3> listed;
+};
+
 struct SceneState {
   std::array<SpriteState, kSpriteCount> sprites;
   std::array<StandState, 3> stand;
@@ -84,6 +94,7 @@ struct SceneState {
 
   // The dirty rectangle; all four zero means empty.
   ScreenRect dirty;
+  AnimationList animating;
 
   std::string backgroundName;  // the last bg argument as written
   // Draws layer sprite n (`*…` tags) within the clip rectangle at its place

@@ -5,6 +5,7 @@
 #include "core/dib_image.h"
 #include "core/engine.h"
 #include "debug/show_error.h"
+#include "graphics/animation_list.h"
 #include "graphics/graphics_state.h"
 
 namespace tavrel {
@@ -50,12 +51,14 @@ void MarkPictureDirty(Engine& e, int32_t x, int32_t y, const DibImage& image) {
 
 void MarkSpriteDirty(Engine& e, int n) {
   const SpriteState& s = e.scene.sprites[static_cast<size_t>(n)];
+  WatchSpriteAnimation(e, n);
   if (s.IsLayer()) return MarkWholeScreenDirty(e);
   MarkPictureDirty(e, s.x, s.y, e.graphics->sprites[static_cast<size_t>(n)]);
 }
 
 void MarkStandDirty(Engine& e, int k) {
   const StandState& s = e.scene.stand[static_cast<size_t>(k)];
+  WatchStandAnimation(e, k);
   MarkPictureDirty(e, s.x, s.y, e.graphics->stand[static_cast<size_t>(k)]);
 }
 

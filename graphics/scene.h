@@ -22,7 +22,8 @@ void AddDirty(Engine& e, int32_t left, int32_t top, int32_t right, int32_t botto
 void MarkWholeScreenDirty(Engine& e);
 bool DirtyIsEmpty(const SceneState& s);
 // The area of sprite n (a layer sprite's is the whole screen) or standing
-// picture k, added to the dirty rectangle.
+// picture k, added to the dirty rectangle; a picture that now animates
+// joins the animation list.
 void MarkSpriteDirty(Engine& e, int n);
 void MarkStandDirty(Engine& e, int k);
 

@@ -8,7 +8,6 @@
 #include "core/dib_image.h"
 #include "core/engine.h"
 #include "debug/show_error.h"
-#include "graphics/animation.h"
 #include "graphics/compositor.h"
 #include "graphics/effects.h"
 #include "graphics/graphics_state.h"
@@ -28,17 +27,14 @@
 #include "text/text_state.h"
 #include "text/text_window.h"
 #include "wait/message_pump.h"
+#include "wait/waiter.h"
 
 namespace tavrel {
 namespace {
 
-constexpr int32_t kIdleWakeMs = 250;
-constexpr int32_t kPersistAfterMs = 1000;
 // A key result waits at most this long for the key's release.
 constexpr int32_t kKeyReleaseMs = 125;
 constexpr int kMaxChangeDigits = 18;
-
-bool ResetRequested(const Engine& e) { return e.flags.menuResetRequest || e.flags.sysMenuResetRequest; }
 
 // Recomposes the dirty rectangle and shows it at once.
 void ShowDirty(Engine& e) {
@@ -231,11 +227,7 @@ std::optional<int32_t> HeldKeyResult(Engine& e, bool enterReleased, bool anyHove
   const InputState::KeyReports& r = e.input.reports;
   for (const KeyResult& k : kKeyResults) {
     if (!KeySwitchOn(e, k.when, enterReleased) || !KeyHeld(e, k.key)) continue;
-    const uint32_t until = e.clock().NowMs() + kKeyReleaseMs;
-    while (KeyHeld(e, k.key) && ClockDiff(e.clock().NowMs(), until) < 0) {
-      WaitForMessage(e, until);
-      PumpMessage(e);
-    }
+    WaitForKeyRelease(e, k.key, e.clock().NowMs() + kKeyReleaseMs);
     DiscardQueuedMessages(e, MsgKind::kChar);
     e.input.leftClick = false;
     if (k.code == -10 && r.escMovesPointer && anyHovered) {
@@ -419,9 +411,10 @@ int32_t ButtonWait(Engine& e, ButtonWaitMode mode) {
   };
 
   if (!e.switches.kanade) PostMessage(e, Message{MsgKind::kMouseMove, in.mouseX, in.mouseY, 0});
-  const ClickWaitScope answeredByAutoClick(e);
-  const uint32_t start = e.clock().NowMs();
-  bool persisted = false;
+  WaitTraits traits{"button wait", true, true};
+  traits.autoClick = WaitTraits::AutoClick::kClick;
+  Waiter waiter(e, traits);
+  const uint32_t start = waiter.start();
   bool enterReleased = !KeyHeld(e, vk::kReturn);
   bool pointerMoved = false;
   uint32_t lastPointerMove = start;
@@ -433,10 +426,6 @@ int32_t ButtonWait(Engine& e, ButtonWaitMode mode) {
   for (;;) {
     if (textEnds() || ResetRequested(e)) return finish(0);
     const uint32_t now = e.clock().NowMs();
-    if (!persisted && ClockDiff(now, start) > kPersistAfterMs) {
-      WritePersistentData(e);
-      persisted = true;
-    }
     // Under btntime2 a one-shot sound on the button voice channel holds the
     // time limit back until it has played.
     const bool voiceHolds = bs.timeout >= 0 && bs.timeoutWaitsForVoice && IsChannelPlaying(e, kButtonVoiceChannel);
@@ -452,32 +441,19 @@ int32_t ButtonWait(Engine& e, ButtonWaitMode mode) {
     const bool textVoiceHolds = VoiceHoldsAutoWait(e, textEnd);
     if (textEnd && ClockDiff(now, *textEnd) >= 0 && !textVoiceHolds) return finish(0);
 
-    // Sleep until a message arrives or the next thing is due: the end of
-    // text mode, a keyboard-pointer step, the time limit, the persistent
-    // data write or an animation cell.
-    uint32_t wake = now + kIdleWakeMs;
-    auto earliest = [&wake](uint32_t due) {
-      if (ClockDiff(due, wake) < 0) wake = due;
-    };
-    if (textEnd) earliest(textVoiceHolds && ClockDiff(*textEnd, now) <= 0 ? now + kVoicePollMs : *textEnd);
-    if (KeyHeld(e, vk::kUp) || KeyHeld(e, vk::kDown)) {
-      const uint32_t step = lastPointerMove + kKeyReleaseMs;
-      earliest(ClockDiff(step, now) > 0 ? step : now + 1);
-    }
+    // What may end the wait besides a message: the end of text mode and the
+    // time limit (a voice that holds either is looked at again soon). The
+    // keyboard pointer steps only as messages come, so it needs no wake.
+    if (textEnd) waiter.EndsAt(textVoiceHolds && ClockDiff(*textEnd, now) <= 0 ? now + kVoicePollMs : *textEnd);
     if (bs.timeout >= 0) {
       const uint32_t limit = start + static_cast<uint32_t>(bs.timeout) + 1;
-      earliest(voiceHolds && ClockDiff(limit, now) <= 0 ? now + kVoicePollMs : limit);
+      waiter.EndsAt(voiceHolds && ClockDiff(limit, now) <= 0 ? now + kVoicePollMs : limit);
     }
-    if (!persisted) earliest(start + kPersistAfterMs + 1);
-    if (std::optional<uint32_t> due = NextAnimationDue(e)) earliest(*due);
-    WaitForMessage(e, wake);
-    std::optional<Message> front;
-    if (!e.pump.queue.empty()) front = e.pump.queue.front();
-    if (!PumpMessage(e)) {
-      AdvanceAnimations(e);
+    std::optional<Message> front = waiter.Turn();
+    if (!front) {
+      waiter.Idle();
       continue;
     }
-    if (!front) front = Message{in.lastMessage, in.mouseX, in.mouseY, in.wheelDelta};
     if (!KeyHeld(e, vk::kReturn)) enterReleased = true;
 
     if (front->kind == MsgKind::kMouseMove) {
@@ -530,7 +506,7 @@ int32_t ButtonWait(Engine& e, ButtonWaitMode mode) {
       cleanUp();
       return finish(-1);
     }
-    AdvanceAnimations(e);
+    waiter.Idle();
   }
 }
 

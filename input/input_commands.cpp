@@ -3,7 +3,6 @@
 // script timer.
 #include "core/engine.h"
 #include "debug/show_error.h"
-#include "graphics/animation.h"
 #include "input/input_state.h"
 #include "input/keys.h"
 #include "interp/command_signature.h"
@@ -15,6 +14,7 @@
 #include "platform/text_encoding.h"
 #include "text/text_state.h"
 #include "wait/message_pump.h"
+#include "wait/waiter.h"
 
 namespace tavrel {
 namespace {
@@ -217,12 +217,11 @@ void Cmd_gettimer(Engine& e) {
 // messages and animating meanwhile; a time already past returns at once.
 void Cmd_waittimer(Engine& e) {
   const uint32_t due = e.traps.timerBase + static_cast<uint32_t>(ReadExpression(e));
+  Waiter waiter(e, WaitTraits{"waittimer", true});
   while (ClockDiff(e.clock().NowMs(), due) < 0) {
-    uint32_t wake = due;
-    if (std::optional<uint32_t> next = NextAnimationDue(e); next && ClockDiff(*next, wake) < 0) wake = *next;
-    WaitForMessage(e, wake);
-    PumpMessage(e);
-    AdvanceAnimations(e);
+    waiter.EndsAt(due);
+    waiter.Turn();
+    waiter.Idle();
   }
 }
 

@@ -18,6 +18,7 @@
 #include "sound/sound_press.h"
 #include "sound/sound_state.h"
 #include "wait/message_pump.h"
+#include "wait/waiter.h"
 
 namespace tavrel {
 namespace {
@@ -48,10 +49,10 @@ bool StreamPlaying(Engine& e, uint32_t start, int32_t lengthMs) {
 
 // Fades share one pace. D is the fade time, an eighth of it while skipping.
 // The step time is D divided by the steps from the louder end to silence;
-// a step that overran its time doubles both the step time and the distance
-// moved per step, so a slow machine (or the 2 ms of each pump) still ends
-// the fade on time. Every step pumps one message. False when the engine
-// began quitting (the fade stops there).
+// a step whose own work (the volume, one message) overran its time doubles
+// both the step time and the distance moved per step, so a slow machine
+// still ends the fade on time. Each step handles messages until its time is
+// up. False when the engine began quitting (the fade stops there).
 template <typename Apply>
 bool Fade(Engine& e, int32_t from, int32_t to, int32_t fadeMs, Apply apply) {
   const int32_t d = (e.wait.skipMode || IsSkipKeyHeld(e)) ? fadeMs / 8 : fadeMs;
@@ -60,18 +61,29 @@ bool Fade(Engine& e, int32_t from, int32_t to, int32_t fadeMs, Apply apply) {
   int32_t k = 1;
   int32_t a = from;
   Clock& clock = e.clock();
+  Waiter waiter(e, WaitTraits{"music fade"});
+  // Sleeps until `until`, handling messages; false when the engine began
+  // quitting.
+  auto waitUntil = [&](uint32_t until) {
+    do {
+      waiter.EndsAt(until);
+      waiter.Turn();
+      if (e.flags.quit) return false;
+    } while (ClockDiff(clock.NowMs(), until) < 0);
+    return true;
+  };
   while (a != to) {
     const uint32_t noted = clock.NowMs();
     apply(a);
-    PumpMessageAndSleep(e);
+    PumpMessage(e);
     if (e.flags.quit) return false;
     const auto passed = static_cast<uint32_t>(ClockDiff(clock.NowMs(), noted));
     if (passed < step) {
-      clock.SleepMs(step - passed);
+      if (!waitUntil(noted + step)) return false;
     } else {
       k *= 2;
       step *= 2;
-      clock.SleepMs(1);
+      if (!waitUntil(clock.NowMs() + 1)) return false;
     }
     a = a < to ? std::min(a + k, to) : std::max(a - k, to);
   }

@@ -8,7 +8,7 @@
 
 #include "core/dib_image.h"
 #include "core/engine.h"
-#include "graphics/animation.h"
+#include "graphics/animation_list.h"
 #include "graphics/graphics_state.h"
 #include "graphics/scene.h"
 #include "tests/game_runner.h"
@@ -133,6 +133,34 @@ end)"));
   // With the moving pictures gone, nothing is due: a wait may sleep to its end.
   e.scene.sprites[5].visible = false;
   EXPECT_FALSE(NextAnimationDue(e).has_value());
+}
+
+// The animation step looks only at the pictures on the animation list: a
+// sprite that begins to animate through any command joins it. Each case
+// leaves sprite 1 (three cells of 100 ms) one cell on from where the
+// command put it; a sprite left off the list would not have moved.
+TEST(Animation, SpritesThatBeginToAnimateJoinTheList) {
+  TestGame g;
+  DibSection d;
+  ASSERT_TRUE(d.Create(6, 2, 24));
+  g.Write("anim.bmp", d.EncodeBmp());
+  struct Case {
+    const char* what;
+    const char* script;
+  } cases[] = {
+      {"shown by vsp", "lsph 1,\":c/3,100,0;anim.bmp\",0,0\nvsp 1,1\nwait 150"},
+      {"shown by a sprite-change string", "lsph 1,\":c/3,100,0;anim.bmp\",0,0\nspstr \"P1\"\nwait 150"},
+      // A one-shot animation at its last cell has stopped; a new cell
+      // starts it again.
+      {"a finished one-shot sent back by cell", "lsp 1,\":c/3,100,1;anim.bmp\",0,0\nwait 250\ncell 1,0\nwait 150"},
+      {"a finished one-shot sent back by drawsp", "lsp 1,\":c/3,100,1;anim.bmp\",0,0\nwait 250\ndrawsp 1,0,255,0,0\nwait 60"},
+  };
+  for (const Case& c : cases) {
+    g.Script(Game("", std::string(c.script) + "\nend"));
+    GameRun r = g.Run();
+    ASSERT_EQ(r.exitCode, 0) << c.what << "\n" << r.errors;
+    EXPECT_EQ(r.engine->graphics->sprites[1].cell, 1) << c.what;
+  }
 }
 
 // A cell change during a wait reaches the window at once, together with

@@ -208,6 +208,29 @@ TEST(Choice, TheHoveredOptionIsDrawnInTheHighlightColour) {
   EXPECT_FALSE(CellLeans(e, 1, 1, true));
 }
 
+// The lookback (the wheel) and the right click's erasing recompose the
+// window; when the choice goes on, the question comes back with its
+// options, exactly as the window showed them before.
+TEST(Choice, OptionsComeBackAfterTheLookbackAndTheErasedWindow) {
+  struct Case {
+    const char* what;
+    const char* input;
+  } cases[] = {
+      {"the lookback left with Esc", "100 wheel 1\n200 key Escape"},
+      {"the window erased by the right click", "100 rclick 300 300\n200 click 300 300"},
+  };
+  for (const Case& c : cases) {
+    TestGame g;
+    g.Script(Game("", "textspeed 0\n前のページ\ntextclear\n質問\nselnum %0, \"あいう\", \"かき\"\nend"));
+    GameRun r = g.Run({}, std::string("50 screenshot before.bmp\n") + c.input +
+                              "\n300 screenshot after.bmp\n400 click 26 77");
+    ASSERT_EQ(r.exitCode, 0) << c.what << "\n" << r.errors;
+    EXPECT_EQ(r.engine->vars.num[0], 1) << c.what;
+    ASSERT_TRUE(g.Exists("after.bmp")) << c.what;
+    EXPECT_TRUE(g.Read("before.bmp") == g.Read("after.bmp")) << c.what;
+  }
+}
+
 TEST(Choice, OptionTextButtonsHoverAndAreClearedAfterTheWait) {
   // Two csel options as buttons on the first two rows of the window.
   const std::string customsel =

@@ -1,12 +1,19 @@
 // The tavrel program's command line, run as a separate process.
 #include <chrono>
+#include <csignal>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <spawn.h>
 #include <sys/file.h>
+#include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 #include "tests/bytes.h"
 #include "tests/game_runner.h"
+
+extern char** environ;
 
 namespace tavrel::test {
 namespace {
@@ -169,6 +176,43 @@ TEST(CommandLine, ScriptedInputAndScreenshot) {
   EXPECT_EQ(GetLe32(bmp, 30), 0u);
   EXPECT_EQ(GetLe32(bmp, 34), 0u);  // biSizeImage, left 0 as bitmaps are written
   EXPECT_EQ(bmp.find_first_not_of('\0', 54), std::string::npos);
+}
+
+// SIGTERM, SIGINT and SIGHUP end a run with the normal shutdown and the
+// exit code 128 + the signal number: in real time during a long wait, and
+// in virtual time during a loop that waits over and over.
+TEST(CommandLine, SignalsEndTheRunWithTheNormalShutdown) {
+  struct Case {
+    int signal;
+    bool virtualTime;
+    const char* loop;
+  } cases[] = {
+      {SIGTERM, false, "wait 100000"},
+      {SIGINT, false, "wait 100000"},
+      {SIGHUP, false, "wait 100000"},
+      {SIGTERM, true, "*again\nwait 10\ngoto *again"},
+  };
+  for (const Case& c : cases) {
+    TestGame g;
+    g.Script(Game("globalon", std::string("mov %200,1\n開始\n") + c.loop));
+    std::vector<std::string> args = {TAVREL_BINARY, "--headless", "--transcript", g.Path("t.txt")};
+    if (c.virtualTime) args.push_back("--virtual-time");
+    args.push_back(g.dir());
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    ASSERT_EQ(posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ), 0);
+    // The game has printed its line: it is past the start-up and waiting.
+    for (int i = 0; i < 400 && g.Read("t.txt").empty(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    EXPECT_EQ(g.Read("t.txt"), "開始\n") << c.signal;
+    kill(pid, c.signal);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status)) << c.signal;
+    EXPECT_EQ(WEXITSTATUS(status), 128 + c.signal);
+    EXPECT_EQ(GlobalNumber(g.Read("gloval.sav"), 200), 1) << c.signal;
+  }
 }
 
 TEST(CommandLine, ASecondCopyIsRefused) {

@@ -40,11 +40,13 @@ TEST(Demo, PlaysToTheEndAndShowsItsScenes) {
   // --auto-click gives half a second later starts the story), reads on
   // (every wait is answered after half a second), looks at the title card
   // and at the two characters on the sky, picks the second answer of the
-  // choice, and closes the window once the demo waits at its last line.
+  // choice (within half a second of its coming at 28.2 s, before
+  // --auto-click would pick the first), and closes the window once the demo
+  // waits at its last line.
   std::string events = "1500 screenshot " + save.Path("menu.bmp") + "\n" + "2000 move 300 385\n" +
                        "2100 screenshot " + save.Path("hover.bmp") + "\n" + "4000 screenshot " +
                        save.Path("title.bmp") + "\n" + "10000 screenshot " + save.Path("characters.bmp") +
-                       "\n" + "31000 click 100 405\n" + "400000 quit\n";
+                       "\n" + "28400 click 100 405\n" + "400000 quit\n";
   EngineOptions o;
   std::string parseError;
   ASSERT_TRUE(ParseScriptedInput(events, save.dir(), &o.input, &parseError)) << parseError;

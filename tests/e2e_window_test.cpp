@@ -299,5 +299,75 @@ TEST(RealWindow, WestonShowsWhatTheEngineShowsAtOutputScale2) {
   EXPECT_EQ(g.Read("quick.txt"), "0\n") << "no fall back to the X server\n" << g.Read("quick.err");
 }
 
+// Sprites of three 40 x 40 cells, shown once through: each change of a cell
+// reaches the window as the part that changed alone. What the X screen
+// shows must still be the whole picture, at the game's size and, after the
+// window was enlarged, at twice its size.
+uint32_t CellPatternAt(int x, int y) {
+  const int k = x / 40, cx = x % 40;
+  return static_cast<uint32_t>((cx * 13 + k * 80) & 0xFF) << 16 | static_cast<uint32_t>((y * 7 + k * 40) & 0xFF) << 8 |
+         static_cast<uint32_t>((cx + y + k * 90) & 0xFF);
+}
+
+TEST(RealWindow, ChangedPartsAloneReachTheWindowAndItShowsTheWholePicture) {
+  for (const char* tool : {"xvfb-run", "Xvfb", "import", "xdotool"}) {
+    if (!OnPath(tool)) GTEST_SKIP() << tool << " is not installed (packages xvfb, imagemagick, xdotool)";
+  }
+  TestGame g;
+  g.Write("pic.bmp", BitmapFile(640, 480, PatternAt));
+  g.Write("cells.bmp", BitmapFile(120, 40, CellPatternAt));
+  // Each sprite ends on its last cell; the second comes once the window
+  // has been enlarged.
+  g.Script(Game("", "caption \"TavrelE2E\"\nbg \"pic.bmp\",1\n"
+                    "lsp 1,\":c/3,100,1;cells.bmp\",100,100\nprint 1\nwait 400\n"
+                    "*big\nfileexist %0,\"enlarged.txt\"\nif %0==0 wait 20:goto *big\n"
+                    "lsp 2,\":c/3,100,1;cells.bmp\",300,200\nprint 1\nwait 400\n"
+                    "*poll\nfileexist %0,\"done.txt\"\nif %0==0 wait 20:goto *poll\nend"));
+  g.Write("input.txt", "1000 screenshot engine.bmp\n");
+  const std::string run =
+      RunScriptPrologue(g) +
+      "SDL_VIDEODRIVER=x11; export SDL_VIDEODRIVER\n"
+      "\"$1\" --timeout 60 --input input.txt . 2>engine.err &\n"
+      "pid=$!\n" +
+      WaitForEngineShot() +
+      "import -window root -depth 8 ppm:plain.ppm\n"
+      "wid=$(xdotool search --name TavrelE2E | head -n 1)\n"
+      "xdotool mousemove 1390 1090 windowsize \"$wid\" 1280 1000\n"
+      "sleep 1\n"
+      ": > enlarged.txt\n"
+      "sleep 1.5\n"
+      "import -window root -depth 8 ppm:enlarged.ppm\n"
+      ": > done.txt\n"
+      "wait $pid\n"
+      "echo $? > exit.txt\n";
+  g.Write("run.sh", run);
+  const std::string command = "cd '" + g.dir() + "' && xvfb-run -a -s '-screen 0 1400x1100x24 -nolisten tcp' sh run.sh '" +
+                              std::string(TAVREL_BINARY) + "' > xvfb.log 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << g.Read("xvfb.log");
+  EXPECT_EQ(g.Read("exit.txt"), "0\n") << g.Read("engine.err");
+
+  // The picture with the sprites that are shown on their last cell.
+  auto withSprites = [](bool second) {
+    return [second](int x, int y) {
+      if (x >= 100 && x < 140 && y >= 100 && y < 140) return CellPatternAt(80 + x - 100, y - 100);
+      if (second && x >= 300 && x < 340 && y >= 200 && y < 240) return CellPatternAt(80 + x - 300, y - 200);
+      return PatternAt(x, y);
+    };
+  };
+  Picture engineShot, plain, enlarged;
+  ASSERT_TRUE(ReadBmp24(g.Read("engine.bmp"), &engineShot)) << g.Read("engine.err");
+  std::string first;
+  EXPECT_EQ(CountDifferences(engineShot, 0, 0, 640, 480, withSprites(false), &first), 0) << "the engine's screenshot, " << first;
+  ASSERT_TRUE(ReadPpm(g.Read("plain.ppm"), &plain)) << g.Read("xvfb.log");
+  EXPECT_EQ(CountDifferences(plain, kLeft, kTop, 640, 480, withSprites(false), &first), 0)
+      << "the window at its own size, " << first;
+  ASSERT_TRUE(ReadPpm(g.Read("enlarged.ppm"), &enlarged)) << g.Read("xvfb.log");
+  const auto big = withSprites(true);
+  EXPECT_EQ(CountDifferences(enlarged, kLeft, kTop, 1280, 1000,
+                             [&](int x, int y) { return y < 20 || y >= 980 ? 0u : big(x / 2, (y - 20) / 2); }, &first),
+            0)
+      << "the enlarged window, " << first;
+}
+
 }  // namespace
 }  // namespace tavrel::test

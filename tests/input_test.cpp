@@ -46,6 +46,10 @@ TEST(TimedWait, RunsOnTheEngineClock) {
       {"wait 1000", "300 keydown Return\n600 keyup Return", 595},
       // A press that lasts past the end does not prolong it.
       {"wait 1000", "300 keydown Return", 1000},
+      // Ctrl pressed during the first wait is held when the second begins:
+      // a delay ends at once, a wait does not.
+      {"wait 100 : delay 1000", "50 keydown Left Ctrl", 100},
+      {"wait 100 : wait 1000", "50 keydown Left Ctrl", 1100},
   };
   const uint32_t base = ClockAtEnd("mov %0,0", "");
   for (const Case& c : cases) {

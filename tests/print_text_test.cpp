@@ -126,8 +126,8 @@ TEST(PrintText, AnimationsRunDuringThePacing) {
   EXPECT_LE(r.engine->clock().NowMs() - sprite.lastTick, 10u);
 }
 
-// !w waits whatever the player does; !d ends on a click; their numbers
-// saturate instead of overflowing.
+// !w waits whatever the player does; !d ends on a click or while Ctrl is
+// held; their numbers saturate instead of overflowing.
 TEST(PrintText, TimedWaitsInTheText) {
   struct Case {
     const char* what;
@@ -138,6 +138,8 @@ TEST(PrintText, TimedWaitsInTheText) {
       {"!w ignores a click", "あ!w300い", "100 click 5 5", 300, 302},
       {"!d", "あ!d300い", "", 300, 302},
       {"!d ends on a click", "あ!d300い", "100 click 5 5", 80, 120},
+      // Ctrl pressed during the !w is still held when the !d begins.
+      {"!d ends at once while Ctrl is held", "あ!w100い!d300う", "50 keydown Left Ctrl", 100, 102},
       {"!d with twenty digits", "あ!d99999999999999999999い", "100 click 5 5", 80, 120},
       {"! before another byte is skipped", "あ!xい", "", 0, 1},
   };

@@ -8,7 +8,6 @@
 
 #include "core/engine.h"
 #include "core/numbers.h"
-#include "graphics/animation.h"
 #include "graphics/box.h"
 #include "graphics/compositor.h"
 #include "graphics/effects.h"
@@ -26,13 +25,12 @@
 #include "text/text_layer.h"
 #include "text/text_state.h"
 #include "wait/message_pump.h"
+#include "wait/waiter.h"
 
 namespace tavrel {
 namespace {
 
 constexpr uint32_t kArrowRepeatMs = 125;
-
-bool ResetRequested(const Engine& e) { return e.flags.menuResetRequest || e.flags.sysMenuResetRequest; }
 
 Rgb8 ToRgb(int32_t rgb) { return Rgb8{rgb >> 16 & 0xFF, rgb >> 8 & 0xFF, rgb & 0xFF}; }
 
@@ -283,6 +281,19 @@ void ShowMenuBackdrop(Engine& e) {
   PresentScreen(e);
 }
 
+// The choice wait for the wait service: it animates in the window, and
+// --auto-click picks its first option; a menu is never answered by it.
+WaitTraits ChoiceWaitTraits(const ChoiceView& view, bool menu) {
+  WaitTraits traits{"choice", !menu};
+  if (menu || view.Count() == 0) {
+    traits.autoClick = WaitTraits::AutoClick::kNever;
+    return traits;
+  }
+  traits.autoClick = WaitTraits::AutoClick::kFirstOption;
+  view.PointerFor(0, &traits.optionX, &traits.optionY);
+  return traits;
+}
+
 }  // namespace
 
 int32_t ChoiceWait(Engine& e, const std::vector<std::string>& texts) {
@@ -313,11 +324,19 @@ int32_t ChoiceWait(Engine& e, const std::vector<std::string>& texts) {
   in.leftClick = in.rightClick = false;
   if (!e.switches.kanade) PostMessage(e, Message{MsgKind::kMouseMove, in.mouseX, in.mouseY});
 
+  Waiter waiter(e, ChoiceWaitTraits(view, menu));
   int32_t hovered = -1;
   uint32_t nextRepeat = e.clock().NowMs();
+  // The lookback and the window's erasing recompose the window: the options
+  // come back with it, the hovered one highlighted.
+  auto drawAgain = [&] {
+    for (int32_t i = 0; i < count; ++i) view.Draw(i, i == hovered);
+  };
   for (;;) {
     if (ResetRequested(e)) return 0;
-    const bool handled = PumpMessageAndSleep(e);
+    // A held arrow key moves the hover again once its repeat time comes.
+    if (count > 0 && (KeyHeld(e, vk::kUp) || KeyHeld(e, vk::kDown))) waiter.WakeAt(nextRepeat);
+    const bool handled = waiter.Turn().has_value();
     const uint32_t now = e.clock().NowMs();
 
     const bool up = KeyHeld(e, vk::kUp), down = KeyHeld(e, vk::kDown);
@@ -344,10 +363,10 @@ int32_t ChoiceWait(Engine& e, const std::vector<std::string>& texts) {
     }
     if (!menu && handled && in.lastMessage == MsgKind::kMouseWheel && in.wheelDelta > 0) {
       e.wait.lastWaitKind = 2;
-      LookbackView(e);
+      if (LookbackView(e)) drawAgain();
     }
     if (in.rightClick || KeyHeld(e, vk::kEscape)) {
-      while (KeyHeld(e, vk::kEscape)) PumpMessageAndSleep(e);
+      WaitForKeyRelease(e, vk::kEscape);
       in.rightClick = false;
       if (menu) PlaySystemSound(e, t.choice.menuVoices[1]);
       if (hovered >= 0) view.Draw(hovered, false);
@@ -355,8 +374,9 @@ int32_t ChoiceWait(Engine& e, const std::vector<std::string>& texts) {
       e.wait.lastWaitKind = 2;
       RightClickMenu(e);
       if (e.wait.rmenuMode == 2 || e.wait.waitBroken || ResetRequested(e) || e.wait.loadInterrupt) return -1;
+      drawAgain();
     }
-    if (!menu) AdvanceAnimations(e);
+    if (!menu) waiter.Idle();
   }
   PlaySystemSound(e, chosenVoice);
   view.Draw(hovered, false);

@@ -7,7 +7,6 @@
 #include "core/dib_image.h"
 #include "core/engine.h"
 #include "debug/show_error.h"
-#include "graphics/animation.h"
 #include "graphics/graphics_state.h"
 #include "graphics/image_loader.h"
 #include "graphics/present.h"
@@ -18,6 +17,7 @@
 #include "text/click_wait.h"
 #include "text/text_state.h"
 #include "wait/message_pump.h"
+#include "wait/waiter.h"
 
 namespace tavrel {
 namespace {
@@ -29,6 +29,14 @@ constexpr size_t kCursorTagMax = 255;
 void AfterClickCommand(Engine& e) {
   if (e.flags.sysMenuResetRequest) ResetGame(e);
   e.wait.loadInterrupt = false;
+}
+
+// The wait of a command that waits for a click: it animates and
+// --auto-click answers it.
+WaitTraits AnsweredByAutoClick(const char* name) {
+  WaitTraits traits{name, true};
+  traits.autoClick = WaitTraits::AutoClick::kClick;
+  return traits;
 }
 
 // A click wait without cursor: right clicks and the wheel do nothing.
@@ -92,10 +100,10 @@ void Cmd_lrclick(Engine& e) {
   InputState& in = e.input;
   in.leftClick = in.rightClick = false;
   {
-    ClickWaitScope answeredByAutoClick(e);
+    Waiter waiter(e, AnsweredByAutoClick("lrclick"));
     while (!in.leftClick && !in.rightClick) {
-      IdleTurn(e);
-      AdvanceAnimations(e);
+      waiter.Turn();
+      waiter.Idle();
     }
   }
   e.result.number = in.leftClick ? 1 : 0;
@@ -162,9 +170,9 @@ void Cmd_tbtnwait(Engine& e) {
   const uint32_t linkBgr = static_cast<uint32_t>((c.b & 0xFF) << 16 | (c.g & 0xFF) << 8 | (c.r & 0xFF));
   int32_t result = 0;
   {
-    ClickWaitScope answeredByAutoClick(e);
+    Waiter waiter(e, AnsweredByAutoClick("tbtnwait"));
     for (;;) {
-      std::optional<Message> m = IdleTurn(e);
+      std::optional<Message> m = waiter.Turn();
       // Button messages carry the pointer too: a click is judged where it
       // happened even when no move came before it.
       if (m && (m->kind == MsgKind::kMouseMove || m->kind == MsgKind::kLButtonDown ||
@@ -192,7 +200,7 @@ void Cmd_tbtnwait(Engine& e) {
         result = -1;
         break;
       }
-      AdvanceAnimations(e);
+      waiter.Idle();
     }
   }
   in.leftClick = in.rightClick = false;

@@ -8,7 +8,7 @@
 #include "core/dib_image.h"
 #include "core/engine.h"
 #include "debug/show_error.h"
-#include "graphics/animation.h"
+#include "graphics/animation_list.h"
 #include "graphics/compositor.h"
 #include "graphics/draw_image.h"
 #include "graphics/effects.h"
@@ -21,48 +21,22 @@
 #include "interp/call_stack.h"
 #include "interp/interp_state.h"
 #include "interp/labels.h"
-#include "persist/persist.h"
 #include "platform/clock/clock.h"
 #include "platform/events.h"
 #include "sound/effects.h"
 #include "text/lookback.h"
 #include "text/text_state.h"
 #include "wait/message_pump.h"
+#include "wait/waiter.h"
 
 namespace tavrel {
 namespace {
 
 constexpr const char* kDefaultCursorTags[2] = {":l/3,160,2;cursor0.bmp", ":l/3,160,2;cursor1.bmp"};
-// A click wait writes the persistent data once it has lasted this long, so
-// that read flags survive a player who quits while the game waits.
-constexpr int32_t kPersistAfterMs = 1000;
-// Waits with nothing to do still look at the clock this often; the pump
-// wakes them earlier for any message.
-constexpr int32_t kIdleWakeMs = 250;
 
-bool ResetRequested(const Engine& e) { return e.flags.menuResetRequest || e.flags.sysMenuResetRequest; }
-
-// The earlier of two clock values.
-void Earliest(uint32_t* wake, uint32_t candidate) {
-  if (ClockDiff(candidate, *wake) < 0) *wake = candidate;
-}
-
-// Sleeps until the next message or the next animation change (or `wake`,
-// if sooner), then handles at most one message. Returns the message
-// handled, if any.
-std::optional<Message> PumpUntil(Engine& e, uint32_t wake) {
-  if (std::optional<uint32_t> due = NextAnimationDue(e)) Earliest(&wake, *due);
-  WaitForMessage(e, wake);
-  std::optional<Message> front;
-  if (!e.pump.queue.empty()) front = e.pump.queue.front();
-  if (!PumpMessage(e)) return std::nullopt;
-  // A message that arrived only now: what the window procedure recorded.
-  if (!front) front = Message{e.input.lastMessage, e.input.mouseX, e.input.mouseY, e.input.wheelDelta};
-  return front;
-}
-
-// The click cursor of the current wait, with the picture it covers.
-class CursorOverlay {
+// The click cursor of the current wait, with the picture it covers; its
+// animation is a task of the wait's idle work.
+class CursorOverlay final : public WaitTask {
  public:
   explicit CursorOverlay(Engine& e) : e_(e) {
     const int32_t shown = e.wait.cursorShown;
@@ -79,28 +53,30 @@ class CursorOverlay {
     under_.CreateSurface(w_, h_);
     under_.BltFrom(0, 0, w_, h_, e.graphics->screen, x_, y_);
   }
+  ~CursorOverlay() override = default;
+  CursorOverlay(const CursorOverlay&) = delete;
+  CursorOverlay& operator=(const CursorOverlay&) = delete;
 
-  bool active() const { return image_ != nullptr; }
   // When the cursor is to step next, if it animates at all.
-  std::optional<uint32_t> NextStep() const {
+  std::optional<uint32_t> NextDue() const override {
     if (!image_ || !IsAnimating(*image_)) return std::nullopt;
     return CellChangeDue(*image_);
   }
   // Steps the animation when its interval has passed and draws the new
   // cell onto the screen at once. A cursor of one cell is never drawn.
-  void Animate() {
+  void Run() override {
     if (!image_ || !StepAnimation(*image_, e_.clock().NowMs())) return;
     GraphicsState& g = *e_.graphics;
     g.screen.BltFrom(x_, y_, w_, h_, under_, 0, 0);
     DrawImage(*image_, g.screen, nullptr, x_, y_, e_.app.screenWidth, e_.app.screenHeight);
     drawn_ = true;
-    PresentScreen(e_);
+    PresentScreenArea(e_, Area());
   }
   // Puts back the picture under the cursor; the cursor is gone.
   void Restore() {
     if (image_ && drawn_) {
       e_.graphics->screen.BltFrom(x_, y_, w_, h_, under_, 0, 0);
-      PresentScreen(e_);
+      PresentScreenArea(e_, Area());
     }
     image_ = nullptr;
   }
@@ -108,6 +84,10 @@ class CursorOverlay {
  private:
   Engine& e_;
   DibImage* image_ = nullptr;
+  // The cursor's rectangle on the screen (inclusive), with the pixel of
+  // room it saves to the right and below.
+  ScreenRect Area() const { return ScreenRect{x_, y_, x_ + w_ - 1, y_ + h_ - 1}; }
+
   DibImage under_;
   int32_t x_ = 0, y_ = 0, w_ = 0, h_ = 0;
   bool drawn_ = false;
@@ -139,15 +119,20 @@ void WindowErase(Engine& e) {
   DiscardQueuedMessages(e, MsgKind::kLButtonUp);
   e.input.rightClick = false;
   auto keyHeld = [&e] { return KeyHeld(e, vk::kSpace) || KeyHeld(e, vk::kEscape); };
-  while (!e.input.leftClick && !e.input.rightClick && !keyHeld()) {
-    IdleTurn(e);
-    AdvanceAnimations(e);
-    if (ResetRequested(e)) {
-      t.hiddenBySystemMenu = false;
-      return;
+  {
+    Waiter waiter(e, WaitTraits{"window erase wait", true});
+    while (!e.input.leftClick && !e.input.rightClick && !keyHeld()) {
+      waiter.Turn();
+      waiter.Idle();
+      if (ResetRequested(e)) {
+        t.hiddenBySystemMenu = false;
+        return;
+      }
     }
   }
-  while (keyHeld()) IdleTurn(e);
+  // Until the key is released, without the idle work.
+  Waiter release(e, WaitTraits{"window erase wait"});
+  while (keyHeld()) release.Turn();
   e.input.leftClick = e.input.rightClick = false;
   t.windowWanted = wanted;
   t.windowShown = true;
@@ -167,8 +152,6 @@ void JumpToRightClickRoutine(Engine& e) {
 }
 
 }  // namespace
-
-std::optional<Message> IdleTurn(Engine& e) { return PumpUntil(e, e.clock().NowMs() + kIdleWakeMs); }
 
 void LoadClickCursors(Engine& e) {
   for (size_t k = 0; k < 2; ++k) {
@@ -238,37 +221,30 @@ void ClickWait(Engine& e) {
     return;
   }
 
-  ClickWaitScope answeredByAutoClick(e);
+  WaitTraits traits{w.cursorShown == 2 ? "page wait" : "click wait", true, true};
+  traits.autoClick = WaitTraits::AutoClick::kClick;
+  Waiter waiter(e, traits);
   CursorOverlay cursor(e);
+  waiter.AddTask(&cursor);
   const bool withCursor = w.cursorShown != 0;
-  const uint32_t start = e.clock().NowMs();
-  bool persisted = false;
   bool ended = false;  // by a click, Ctrl, skip mode or the time: the voice plays
   for (;;) {
     if (ResetRequested(e)) break;
-    uint32_t now = e.clock().NowMs();
-    if (!persisted && ClockDiff(now, start) > kPersistAfterMs) {
-      WritePersistentData(e);
-      persisted = true;
-    }
-    std::optional<uint32_t> timedEnd = AutoWaitEnd(e, start);
+    const uint32_t now = e.clock().NowMs();
+    std::optional<uint32_t> timedEnd = AutoWaitEnd(e, waiter.start());
     const bool voiceHolds = VoiceHoldsAutoWait(e, timedEnd);
     if (timedEnd && ClockDiff(now, *timedEnd) >= 0 && !voiceHolds) {
       cursor.Restore();
       ended = true;
       break;
     }
-
-    uint32_t wake = now + kIdleWakeMs;
-    if (!persisted) Earliest(&wake, start + kPersistAfterMs + 1);
     if (voiceHolds) {
       const uint32_t poll = now + kVoicePollMs;
-      Earliest(&wake, ClockDiff(*timedEnd, poll) > 0 ? *timedEnd : poll);
+      waiter.EndsAt(ClockDiff(*timedEnd, poll) > 0 ? *timedEnd : poll);
     } else if (timedEnd) {
-      Earliest(&wake, *timedEnd);
+      waiter.EndsAt(*timedEnd);
     }
-    if (std::optional<uint32_t> step = cursor.NextStep()) Earliest(&wake, *step);
-    std::optional<Message> handled = PumpUntil(e, wake);
+    std::optional<Message> handled = waiter.Turn();
 
     if (!w.autoClick) {
       if (in.leftClick || IsSkipKeyHeld(e) || w.skipMode) {
@@ -278,7 +254,7 @@ void ClickWait(Engine& e) {
         break;
       }
       if (withCursor && (in.rightClick || KeyHeld(e, vk::kEscape))) {
-        while (KeyHeld(e, vk::kEscape)) IdleTurn(e);
+        WaitForKeyRelease(e, vk::kEscape);
         in.rightClick = false;
         const bool routine = w.rmenuMode == 2 && w.rightClickEnable != 0;
         if (routine) cursor.Restore();
@@ -287,8 +263,7 @@ void ClickWait(Engine& e) {
       }
     }
     if (withCursor && handled && handled->kind == MsgKind::kMouseWheel && handled->code > 0) LookbackView(e);
-    AdvanceAnimations(e);
-    cursor.Animate();
+    waiter.Idle();
   }
   if (ended && !w.skipMode && !IsSkipKeyHeld(e)) PlaySystemSound(e, w.cursorShown == 2 ? w.pageVoice : w.clickVoice);
   w.cursorShown = 0;

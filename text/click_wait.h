@@ -4,8 +4,6 @@
 #include <cstdint>
 #include <optional>
 
-#include "platform/events.h"
-
 namespace tavrel {
 
 struct Engine;
@@ -23,11 +21,6 @@ std::optional<uint32_t> AutoWaitEnd(const Engine& e, uint32_t start);
 // autoclick) set; such a wait looks again every kVoicePollMs.
 bool VoiceHoldsAutoWait(Engine& e, const std::optional<uint32_t>& autoEnd);
 constexpr int32_t kVoicePollMs = 10;
-
-// One turn of a wait without a deadline of its own: sleeps until the next
-// message or animation change (or a quarter second), then handles at most
-// one message. Returns the message handled, if any.
-std::optional<Message> IdleTurn(Engine& e);
 
 // Loads the two click cursors from their tags (an empty tag is the default
 // cursor), missing pictures becoming small dummies.

@@ -7,6 +7,7 @@
 
 #include "core/dib_image.h"
 #include "core/engine.h"
+#include "graphics/animation_list.h"
 #include "graphics/compositor.h"
 #include "graphics/draw_image.h"
 #include "graphics/effects.h"
@@ -23,7 +24,7 @@
 #include "text/text_layer.h"
 #include "text/text_state.h"
 #include "text/text_window.h"
-#include "wait/message_pump.h"
+#include "wait/waiter.h"
 
 namespace tavrel {
 
@@ -74,8 +75,6 @@ namespace {
 
 // Held keys turn pages at most this often.
 constexpr uint32_t kKeyRepeatMs = 125;
-// An idle viewer still wakes this often (a timeout is seen promptly).
-constexpr uint32_t kIdleWakeMs = 1000;
 
 // The window rectangle cut to the screen (inclusive); left > right when
 // nothing of it is on the screen.
@@ -350,6 +349,7 @@ class Viewer {
         DibImage& image = g.sprites[static_cast<size_t>(n)];
         s.visible = exists;
         image.cell = hover_ == dir ? 1 : 0;
+        WatchSpriteAnimation(e_, n);
         const ScreenRect r = ButtonRect(dir);
         if (r.right < r.left) continue;
         area = area.right < area.left ? r
@@ -406,13 +406,11 @@ class Viewer {
     InputState& in = e_.input;
     bool keyTurned = false;  // a key has turned a page: the next turn waits for the repeat time
     uint32_t keyTime = 0;
+    Waiter waiter(e_, WaitTraits{"lookback viewer"});
     for (;;) {
-      const uint32_t now = e_.clock().NowMs();
       const bool keyHeld = PageKeyHeld(+1) || PageKeyHeld(-1);
-      uint32_t deadline = now + kIdleWakeMs;
-      if (keyHeld && keyTurned) deadline = keyTime + kKeyRepeatMs;
-      WaitForMessage(e_, deadline);
-      if (PumpMessage(e_)) {
+      if (keyHeld && keyTurned) waiter.WakeAt(keyTime + kKeyRepeatMs);
+      if (waiter.Turn()) {
         switch (in.lastMessage) {
           case MsgKind::kMouseMove:
           case MsgKind::kLButtonDown:
@@ -429,10 +427,7 @@ class Viewer {
       }
       if (in.rightClick || KeyHeld(e_, vk::kEscape)) {
         in.rightClick = false;
-        while (KeyHeld(e_, vk::kEscape)) {
-          WaitForMessage(e_, e_.clock().NowMs() + kIdleWakeMs);
-          PumpMessage(e_);
-        }
+        WaitForKeyRelease(e_, vk::kEscape);
         return;
       }
       if (in.leftClick) {

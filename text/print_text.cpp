@@ -11,7 +11,6 @@
 #include "core/engine.h"
 #include "core/numbers.h"
 #include "debug/show_error.h"
-#include "graphics/animation.h"
 #include "graphics/present.h"
 #include "input/keys.h"
 #include "interp/call_stack.h"
@@ -28,7 +27,7 @@
 #include "text/text_layer.h"
 #include "text/text_state.h"
 #include "text/text_window.h"
-#include "wait/message_pump.h"
+#include "wait/waiter.h"
 
 namespace tavrel {
 namespace {
@@ -296,6 +295,7 @@ void LinePrinter::Glyph(size_t i) {
 void LinePrinter::PaceCharacter(uint32_t start) {
   const int32_t speed = std::min(CharSpeed(), INT32_MAX - 1);
   const uint32_t end = start + static_cast<uint32_t>(speed) + 1;  // waits while now <= start + speed
+  Waiter waiter(e_, WaitTraits{"text", true});
   for (;;) {
     if (e_.wait.skipMode) return;
     if (IsSkipKeyHeld(e_)) {
@@ -303,17 +303,15 @@ void LinePrinter::PaceCharacter(uint32_t start) {
       return;
     }
     if (ClockDiff(e_.clock().NowMs(), end) >= 0) return;
-    uint32_t wake = end;
-    if (std::optional<uint32_t> due = NextAnimationDue(e_); due && ClockDiff(*due, wake) < 0) wake = *due;
-    WaitForMessage(e_, wake);
-    if (PumpMessage(e_)) {
+    waiter.EndsAt(end);
+    if (waiter.Turn()) {
       const MsgKind last = e_.input.lastMessage;
       if (last == MsgKind::kLButtonUp || (last == MsgKind::kChar && e_.input.lastChar == 13)) {
         restAtOnce_ = true;
         return;
       }
     }
-    AdvanceAnimations(e_);
+    waiter.Idle();
   }
 }
 

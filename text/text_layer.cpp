@@ -97,19 +97,11 @@ void DrawLayerText(Engine& e, const Box& area, DibImage& target) {
 
 // Shows the area of the screen surface in the window at once.
 void ShowScreenPart(Engine& e, const Box& area) {
-  GraphicsState& g = *e.graphics;
-  if (!g.shown.HasBitmap() || g.shown.dib.width != g.screen.dib.width || g.shown.dib.height != g.screen.dib.height) {
-    PresentScreen(e);
-    return;
-  }
-  const Box box = Intersect(area, Box{0, 0, int64_t{g.screen.dib.width} - 1, int64_t{g.screen.dib.height} - 1});
+  const DibSection& screen = e.graphics->screen.dib;
+  const Box box = Intersect(area, Box{0, 0, int64_t{screen.width} - 1, int64_t{screen.height} - 1});
   if (box.Empty()) return;
-  const size_t offset = static_cast<size_t>(box.left) * 3, bytes = static_cast<size_t>(box.right - box.left + 1) * 3;
-  for (int64_t y = box.top; y <= box.bottom; ++y) {
-    std::memcpy(g.shown.dib.Row(static_cast<int32_t>(y)) + offset, g.screen.dib.Row(static_cast<int32_t>(y)) + offset,
-                bytes);
-  }
-  PresentShown(e);
+  PresentScreenArea(e, ScreenRect{static_cast<int32_t>(box.left), static_cast<int32_t>(box.top),
+                                  static_cast<int32_t>(box.right), static_cast<int32_t>(box.bottom)});
 }
 
 // The coverage of a ruby character: its own font at weight 700, drawn once

@@ -1,9 +1,10 @@
 // Timed waits, the sprite animation wait and read-flag skipping.
 #include <algorithm>
+#include <optional>
 
 #include "core/dib_image.h"
 #include "core/engine.h"
-#include "graphics/animation.h"
+#include "graphics/animation_list.h"
 #include "graphics/graphics_state.h"
 #include "graphics/scene.h"
 #include "input/keys.h"
@@ -13,20 +14,10 @@
 #include "platform/events.h"
 #include "text/click_wait.h"
 #include "wait/message_pump.h"
+#include "wait/waiter.h"
 
 namespace tavrel {
 namespace {
-
-// One turn of spwait: sleeps until the next cell change of any animation
-// or the next message, handles it and runs the idle work. Clicks, Ctrl and
-// skip mode do not end spwait: the animation always runs to its end.
-void SpriteWaitTurn(Engine& e) {
-  uint32_t wake = e.clock().NowMs() + 250;
-  if (std::optional<uint32_t> due = NextAnimationDue(e); due && ClockDiff(*due, wake) < 0) wake = *due;
-  WaitForMessage(e, wake);
-  PumpMessage(e);
-  AdvanceAnimations(e);
-}
 
 // Holds the sprite on its current cell for that cell's delay, then lets
 // the animation go on at once from the next idle turn.
@@ -44,26 +35,24 @@ void HoldLastCell(Engine& e, DibImage& image) {
 void TimedWait(Engine& e, int32_t ms, bool interruptible) {
   DiscardQueuedMessages(e, MsgKind::kLButtonUp);
   DiscardQueuedMessages(e, MsgKind::kChar);
-  uint32_t end = e.clock().NowMs() + static_cast<uint32_t>(ms > 0 ? ms : 0);
+  const uint32_t end = e.clock().NowMs() + static_cast<uint32_t>(ms > 0 ? ms : 0);
   bool enterSeen = false;
-  // Skip mode changes only as messages are handled: seen here, it ends the
-  // wait as its first turn would.
-  if (interruptible && e.wait.skipMode) return;
+  // Skip mode changes only as messages are handled, and Ctrl may be held
+  // already: seen here, either ends the wait as its first turn would.
+  if (interruptible && (e.wait.skipMode || IsSkipKeyHeld(e))) return;
+  Waiter waiter(e, WaitTraits{interruptible ? "delay" : "timed wait", true});
   for (;;) {
-    // Sleep until the end, or the next cell change of an animation when that
-    // comes first; with nothing animating the wait sleeps undisturbed.
-    uint32_t wake = end;
-    if (std::optional<uint32_t> due = NextAnimationDue(e); due && ClockDiff(*due, wake) < 0) wake = *due;
-    WaitForMessage(e, wake);
-    bool leftRelease = !e.pump.queue.empty() && e.pump.queue.front().kind == MsgKind::kLButtonUp;
-    if (PumpMessage(e) && interruptible && (leftRelease || IsSkipKeyHeld(e))) return;
+    waiter.EndsAt(end);
+    const std::optional<Message> handled = waiter.Turn();
+    const bool leftRelease = handled && handled->kind == MsgKind::kLButtonUp;
+    if (interruptible && (leftRelease || IsSkipKeyHeld(e))) return;
     if (KeyHeld(e, vk::kReturn)) {
       enterSeen = true;
     } else if (enterSeen) {
       return;
     }
     if (interruptible && e.wait.skipMode) return;
-    AdvanceAnimations(e);
+    waiter.Idle();
     if (ClockDiff(e.clock().NowMs(), end) >= 0) return;
   }
 }
@@ -85,10 +74,20 @@ void Cmd_spwait(Engine& e) {
   const SpriteState& sprite = e.scene.sprites[static_cast<size_t>(n)];
   auto animates = [&] { return sprite.visible && !sprite.tag.empty() && !sprite.IsLayer() && IsAnimating(image); };
   const int32_t mode = image.animMode;
+  // Each turn sleeps until the next cell change of any animation or the
+  // next message, handles it and runs the idle work. Clicks, Ctrl and skip
+  // mode do not end spwait: the animation always runs to its end, which
+  // the sprite's own next cell brings closer.
+  Waiter waiter(e, WaitTraits{"spwait", true});
+  auto turn = [&] {
+    waiter.EndsAt(CellChangeDue(image));
+    waiter.Turn();
+    waiter.Idle();
+  };
   if (mode != kAnimOnce) {
     while (image.cell == 0) {
       if (!animates()) return;
-      SpriteWaitTurn(e);
+      turn();
     }
   }
   for (;;) {
@@ -102,7 +101,7 @@ void Cmd_spwait(Engine& e) {
       return;
     }
     if (!animates()) return;
-    SpriteWaitTurn(e);
+    turn();
   }
 }
 

@@ -61,19 +61,31 @@ void DeliverScriptedInput(Engine& e) {
   }
 }
 
-// --auto-click: a click wait that has seen no input for the set time
-// receives a left click at the pointer.
+bool Queued(const Engine& e, MsgKind kind) {
+  return std::any_of(e.pump.queue.begin(), e.pump.queue.end(), [kind](const Message& m) { return m.kind == kind; });
+}
+
+// --auto-click: a wait that it answers and that has seen no input for the
+// set time receives its answer: a left click at the pointer, or for a
+// choice the pointer on the first option and a press of Return.
 void DeliverAutoClick(Engine& e) {
   PumpState& p = e.pump;
-  if (e.options.autoClickMs < 0 || p.clickWaits == 0) return;
+  const AutoClickAnswer& answer = p.autoAnswer;
+  if (e.options.autoClickMs < 0 || answer.kind == AutoClickAnswer::Kind::kNone) return;
   if (ClockDiff(e.clock().NowMs(), p.idleSince + static_cast<uint32_t>(e.options.autoClickMs)) < 0) return;
-  // One click at a time: with a time of 0 the next one would otherwise
+  // One answer at a time: with a time of 0 the next one would otherwise
   // follow at every look at the queue, before the wait has taken this one.
-  for (const Message& m : p.queue) {
-    if (m.kind == MsgKind::kLButtonUp) return;
+  if (answer.kind == AutoClickAnswer::Kind::kClick) {
+    if (Queued(e, MsgKind::kLButtonUp)) return;
+    Enqueue(e, Message{MsgKind::kLButtonDown, e.input.mouseX, e.input.mouseY});
+    Enqueue(e, Message{MsgKind::kLButtonUp, e.input.mouseX, e.input.mouseY});
+    return;
   }
-  Enqueue(e, Message{MsgKind::kLButtonDown, e.input.mouseX, e.input.mouseY});
-  Enqueue(e, Message{MsgKind::kLButtonUp, e.input.mouseX, e.input.mouseY});
+  if (Queued(e, MsgKind::kKeyUp)) return;
+  Enqueue(e, Message{MsgKind::kMouseMove, answer.x, answer.y});
+  Enqueue(e, Message{MsgKind::kKeyDown, 0, 0, vk::kReturn});
+  Enqueue(e, Message{MsgKind::kChar, 0, 0, CharacterOfKey(vk::kReturn)});
+  Enqueue(e, Message{MsgKind::kKeyUp, 0, 0, vk::kReturn});
 }
 
 void GatherEvents(Engine& e) {
@@ -99,11 +111,14 @@ void RunTurnHooks(Engine& e) {
 
 }  // namespace
 
-void WaitForMessage(Engine& e, uint32_t deadline) {
+void WaitForMessage(Engine& e, uint32_t deadline) { WaitForMessage(e, deadline, true); }
+
+bool WaitForMessage(Engine& e, uint32_t deadline, bool deadlineEnds) {
   CheckStopRequest(e);
   RunTurnHooks(e);
   GatherEvents(e);
-  if (!e.pump.queue.empty()) return;
+  if (!e.pump.queue.empty()) return true;
+  if (!deadlineEnds && e.clock().IsVirtual() && !InputCanArrive(e)) return false;
   PumpState& p = e.pump;
   uint32_t now = e.clock().NowMs();
   int32_t wait = ClockDiff(deadline, now);
@@ -115,16 +130,23 @@ void WaitForMessage(Engine& e, uint32_t deadline) {
   if (p.scriptedStarted && p.nextScripted < p.scripted.size()) {
     wait = std::min(wait, ClockDiff(p.scriptedOrigin + p.scripted[p.nextScripted].time, now));
   }
-  if (e.options.autoClickMs >= 0 && p.clickWaits > 0) {
+  if (e.options.autoClickMs >= 0 && p.autoAnswer.kind != AutoClickAnswer::Kind::kNone) {
     wait = std::min(wait, ClockDiff(p.idleSince + static_cast<uint32_t>(e.options.autoClickMs), now));
   }
-  if (wait <= 0) return;
+  if (wait <= 0) return true;
   // Real sleeps are cut into short ones so that a stop request is seen
   // soon; a virtual clock jumps to the deadline at once.
   const uint32_t sleep = static_cast<uint32_t>(wait);
   e.video().WaitForEvent(e.clock().IsVirtual() ? sleep : std::min(sleep, kLongestSleepMs));
   GatherEvents(e);
   RunTurnHooks(e);
+  return true;
+}
+
+bool InputCanArrive(const Engine& e) {
+  const PumpState& p = e.pump;
+  if (p.scriptedStarted && p.nextScripted < p.scripted.size()) return true;
+  return e.options.autoClickMs >= 0 && p.autoAnswer.kind != AutoClickAnswer::Kind::kNone;
 }
 
 bool PumpMessage(Engine& e) {
@@ -174,10 +196,11 @@ void StartScriptedInput(Engine& e) {
   e.pump.scriptedOrigin = e.clock().NowMs();
 }
 
-ClickWaitScope::ClickWaitScope(Engine& e) : e_(e) {
-  if (e_.pump.clickWaits++ == 0) e_.pump.idleSince = e_.clock().NowMs();
+ClickWaitScope::ClickWaitScope(Engine& e, AutoClickAnswer answer) : e_(e), enclosing_(e.pump.autoAnswer) {
+  if (enclosing_.kind == AutoClickAnswer::Kind::kNone) e_.pump.idleSince = e_.clock().NowMs();
+  e_.pump.autoAnswer = answer;
 }
-ClickWaitScope::~ClickWaitScope() { --e_.pump.clickWaits; }
+ClickWaitScope::~ClickWaitScope() { e_.pump.autoAnswer = enclosing_; }
 
 void CheckStopRequest(Engine& e) {
   int code = e.stopCode.load(std::memory_order_relaxed);

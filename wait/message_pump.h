@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/events.h"
+#include "wait/waiter_state.h"
 
 namespace tavrel {
 
@@ -23,9 +24,17 @@ bool PumpMessageAndSleep(Engine& e);
 // Handles at most one message without sleeping.
 bool PumpMessage(Engine& e);
 // Sleeps until a message is queued or the clock reaches `deadline`, whichever
-// comes first (and never past a maintenance tick that is due); handles
-// nothing.
+// comes first (and never past a maintenance tick, a turn hook's work, a
+// scripted event or an --auto-click answer that is due); handles nothing.
 void WaitForMessage(Engine& e, uint32_t deadline);
+// The same for a wait that reaching `deadline` may not end (`deadlineEnds`
+// false): under the virtual clock, when no message is queued and none can
+// come (InputCanArrive), nothing could ever end that wait; it returns false
+// at once instead of sleeping.
+bool WaitForMessage(Engine& e, uint32_t deadline, bool deadlineEnds);
+// Whether a message can still come other than from the window system: a
+// scripted event is left, or --auto-click answers the wait under way.
+bool InputCanArrive(const Engine& e);
 
 // Queues a message posted by the engine itself.
 void PostMessage(Engine& e, const Message& m);
@@ -40,16 +49,19 @@ void StopMaintenanceTimer(Engine& e);
 // Starts the clock of scripted input: event times count from now.
 void StartScriptedInput(Engine& e);
 
-// Marks the time a click wait runs, so that --auto-click can answer it.
+// Marks the time a wait that --auto-click answers runs (a click wait by
+// default), so that it receives that answer; waits inside it keep it unless
+// they set their own. The player's idle time starts with the outermost one.
 class ClickWaitScope {
  public:
-  explicit ClickWaitScope(Engine& e);
+  explicit ClickWaitScope(Engine& e, AutoClickAnswer answer = {AutoClickAnswer::Kind::kClick});
   ~ClickWaitScope();
   ClickWaitScope(const ClickWaitScope&) = delete;
   ClickWaitScope& operator=(const ClickWaitScope&) = delete;
 
  private:
   Engine& e_;
+  AutoClickAnswer enclosing_;
 };
 
 }  // namespace tavrel

@@ -1,6 +1,7 @@
 #pragma once
 // The data of the wait service: the engine's message queue with its
-// sources (scripted input, --auto-click) and the maintenance tick.
+// sources (scripted input, --auto-click), the maintenance tick and the hooks
+// that subsystems register (see wait/waiter.h).
 #include <cstdint>
 #include <deque>
 #include <string>
@@ -16,7 +17,9 @@ struct Engine;
 // belongs to, so that the wait service needs to know none of them.
 struct WaitHook {
   const char* name = "";
-  // Runs at each turn of every wait, before it sleeps and after it wakes.
+  // Runs when the hook's list says: a turn hook at each turn of every wait,
+  // before it sleeps and after it wakes; a tick hook at each maintenance
+  // tick; an idle hook as the idle work of a wait that animates.
   void (*run)(Engine& e) = nullptr;
   // When the hook next has work of its own, so that a wait wakes for it:
   // true and *due set to that clock value; false when it has none.
@@ -29,6 +32,14 @@ struct ScriptedEvent {
   enum class Kind { kMessage, kScreenshot } kind = Kind::kMessage;
   Message message{MsgKind::kMouseMove};
   std::string file;  // kScreenshot: where to write the screen
+};
+
+// What --auto-click gives the wait under way once the player has been idle
+// for its time: nothing, a left click at the pointer, or (a choice) a move
+// of the pointer to the first option and a press of Return.
+struct AutoClickAnswer {
+  enum class Kind : uint8_t { kNone, kClick, kFirstOption } kind = Kind::kNone;
+  int32_t x = 0, y = 0;  // kFirstOption: where the pointer hovers the option
 };
 
 struct PumpState {
@@ -46,16 +57,18 @@ struct PumpState {
   bool scriptedStarted = false;
   uint32_t scriptedOrigin = 0;
 
-  // Waits that --auto-click answers: how many are running, and since when
-  // the player has given no input.
-  int32_t clickWaits = 0;
+  // How --auto-click answers the wait under way, and since when the player
+  // has given no input.
+  AutoClickAnswer autoAnswer;
   uint32_t idleSince = 0;
 
   // Who handles a message taken from the queue: the window procedure.
   void (*windowProc)(Engine& e, const Message& m) = nullptr;
-  // Hooks run at every turn of a wait, and at every maintenance tick.
+  // Hooks run at every turn of a wait, at every maintenance tick, and as
+  // the idle work of the waits that animate.
   std::vector<WaitHook> turnHooks;
   std::vector<WaitHook> tickHooks;
+  std::vector<WaitHook> idleHooks;
 };
 
 constexpr uint32_t kMaintenanceTickMs = 10;

@@ -21,6 +21,12 @@ struct PointerPicture {
   std::vector<uint8_t> rgba;
 };
 
+// A part of the game screen, in game pixels with rows counted from the top.
+struct PresentRect {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool Empty() const { return width <= 0 || height <= 0; }
+};
+
 // The largest width and height of a pointer picture.
 constexpr int32_t kMaxPointerSide = 256;
 
@@ -46,6 +52,14 @@ class VideoDriver {
   // for the rest of the period (in real time only), so that an effect
   // drawing frame after frame draws about one per refresh.
   virtual void Present(const uint8_t* pixels, int width, int height, int stride) = 0;
+  // The same when only `changed` differs from the picture the window got at
+  // the previous present: a driver then converts and uploads that part
+  // alone (all of it when it holds no picture yet). An empty part paints
+  // the window again without uploading anything.
+  virtual void PresentArea(const uint8_t* pixels, int width, int height, int stride, const PresentRect& changed) {
+    (void)changed;
+    Present(pixels, width, height, stride);
+  }
 
   // Takes the next event of the window system as a message; false when none
   // is pending. Events that mean nothing to the engine are dropped here.

@@ -18,6 +18,7 @@ class HeadlessVideo final : public VideoDriver {
   void SetTitle(std::string_view) override {}
   void Minimize() override {}
   void Present(const uint8_t*, int, int, int) override {}
+  void PresentArea(const uint8_t*, int, int, int, const PresentRect&) override {}
   bool PollEvent(Message*) override { return false; }
   void WaitForEvent(uint32_t timeoutMs) override { clock_.SleepMs(timeoutMs); }
   // The headless game window counts as the foreground window.

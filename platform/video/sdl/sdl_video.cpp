@@ -1,6 +1,7 @@
 #include "platform/video/sdl/sdl_video.h"
 
 #include <SDL.h>
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -164,21 +165,22 @@ class SdlVideo final : public VideoDriver {
   }
 
   void Present(const uint8_t* pixels, int width, int height, int stride) override {
+    PresentArea(pixels, width, height, stride, PresentRect{0, 0, width, height});
+  }
+
+  void PresentArea(const uint8_t* pixels, int width, int height, int stride, const PresentRect& changed) override {
     if (!texture_ || width != gameW_ || height != gameH_) return;
-    void* locked = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(texture_, nullptr, &locked, &pitch) != 0) return;
-    // The rows arrive bottom-up; the texture's are top-down.
-    auto* out = static_cast<uint8_t*>(locked);
-    for (int y = 0; y < height; ++y) {
-      const uint8_t* row = pixels + static_cast<size_t>(stride) * static_cast<size_t>(height - 1 - y);
-      ConvertRow(row, reinterpret_cast<uint32_t*>(out + static_cast<size_t>(pitch) * static_cast<size_t>(y)), width,
-                 redLow_);
-    }
-    SDL_UnlockTexture(texture_);
+    // A texture without a picture yet takes the whole screen.
+    const bool pictured = hasPicture_;
+    const PresentRect part = pictured ? CutToScreen(changed) : PresentRect{0, 0, width, height};
+    if (!part.Empty() && !UploadPart(pixels, height, stride, part)) return;
     hasPicture_ = true;
     WaitForRefresh();
-    Redraw();
+    if (pictured && !part.Empty()) {
+      RedrawPart(part);
+    } else {
+      Redraw();
+    }
   }
 
   bool PollEvent(Message* out) override {
@@ -317,6 +319,32 @@ class SdlVideo final : public VideoDriver {
     return texture_ != nullptr;
   }
 
+  PresentRect CutToScreen(const PresentRect& r) const {
+    const int left = std::max(r.x, 0), top = std::max(r.y, 0);
+    const int right = std::min(r.x + r.width, gameW_), bottom = std::min(r.y + r.height, gameH_);
+    return PresentRect{left, top, right - left, bottom - top};
+  }
+
+  // Converts the part of the game screen into the streaming texture; only
+  // that part of the texture is locked and written. The rows arrive
+  // bottom-up; the texture's are top-down.
+  bool UploadPart(const uint8_t* pixels, int height, int stride, const PresentRect& part) {
+    const SDL_Rect rect{part.x, part.y, part.width, part.height};
+    void* locked = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(texture_, &rect, &locked, &pitch) != 0) return false;
+    auto* out = static_cast<uint8_t*>(locked);
+    for (int row = 0; row < part.height; ++row) {
+      const int y = part.y + row;
+      const uint8_t* from = pixels + static_cast<size_t>(stride) * static_cast<size_t>(height - 1 - y) +
+                            static_cast<size_t>(part.x) * 3;
+      ConvertRow(from, reinterpret_cast<uint32_t*>(out + static_cast<size_t>(pitch) * static_cast<size_t>(row)),
+                 part.width, redLow_);
+    }
+    SDL_UnlockTexture(texture_);
+    return true;
+  }
+
   // Without a renderer that waits for the display's refresh, a present
   // that follows the previous one sooner than a refresh period waits for
   // the rest of it. Virtual time never waits: a run stays as fast as the
@@ -363,7 +391,32 @@ class SdlVideo final : public VideoDriver {
         scaleNearest_ = nearest;
       }
       SDL_RenderCopy(renderer_, texture_, nullptr, &dst);
+      paintedW_ = outW;
+      paintedH_ = outH;
     }
+    SDL_RenderPresent(renderer_);
+  }
+
+  // Paints only the changed part of the game screen into the window, where
+  // the rest of the window keeps what was painted before: with the software
+  // renderer (it draws straight into the window's pixels, which stay), at
+  // the output size of the last whole painting, and with the game unscaled
+  // or scaled by whole multiples (smoothing would reach across the part's
+  // edges). Otherwise the whole window is painted.
+  void RedrawPart(const PresentRect& part) {
+    int outW = 0, outH = 0;
+    SDL_RendererInfo info;
+    if (!renderer_ || SDL_GetRendererOutputSize(renderer_, &outW, &outH) != 0 ||
+        SDL_GetRendererInfo(renderer_, &info) != 0) {
+      return Redraw();
+    }
+    const ViewRect view = FitGameScreen(outW, outH, gameW_, gameH_);
+    const bool keepsPainting = (info.flags & SDL_RENDERER_SOFTWARE) != 0 && outW == paintedW_ && outH == paintedH_;
+    if (!keepsPainting || scaleNearest_ != 1 || view.w % gameW_ != 0 || view.h % gameH_ != 0) return Redraw();
+    const int sx = view.w / gameW_, sy = view.h / gameH_;
+    const SDL_Rect src{part.x, part.y, part.width, part.height};
+    const SDL_Rect dst{view.x + part.x * sx, view.y + part.y * sy, part.width * sx, part.height * sy};
+    SDL_RenderCopy(renderer_, texture_, &src, &dst);
     SDL_RenderPresent(renderer_);
   }
 
@@ -465,6 +518,7 @@ class SdlVideo final : public VideoDriver {
   int gameW_ = 0, gameH_ = 0;
   bool hasPicture_ = false;
   int scaleNearest_ = -1;  // the texture's scale mode: 1 nearest, 0 linear, -1 not set yet
+  int paintedW_ = 0, paintedH_ = 0;  // the output size at the last painting of the whole window
   bool vsync_ = false;
   std::chrono::nanoseconds refreshPeriod_{16'666'667};
   std::chrono::steady_clock::time_point lastPresent_{};
