@@ -9,6 +9,7 @@
 #include "interp/readers.h"
 #include "interp/varstore.h"
 #include "sound/cd_audio.h"
+#include "sound/channels.h"
 #include "sound/effects.h"
 #include "sound/music.h"
 #include "sound/music_volume.h"
@@ -43,6 +44,8 @@ void SetVolume(Engine& e) {
   if (v < 0 || v > 100) ShowErrorF(e, "エラー", "ボリュームは０～１００です。");
   SetMusicVolume(e, 100 - v);
   e.sound.baseMusicAttenuation.store(100 - v);
+  // Ducking, if on, moves the music from here.
+  WakeSoundService(e);
 }
 
 void GetVolume(Engine& e, const char* message) {
@@ -100,7 +103,11 @@ void Cmd_mp3fadeout(Engine& e) { e.music.fadeOutMs = ReadExpression(e); }
 void Cmd_bgmfadein(Engine& e) { e.music.fadeInMs = ReadExpression(e); }
 void Cmd_mp3fadein(Engine& e) { e.music.fadeInMs = ReadExpression(e); }
 
-void Cmd_bgmdownmode(Engine& e) { e.sound.bgmDownMode.store(ReadExpression(e) != 0); }
+void Cmd_bgmdownmode(Engine& e) {
+  e.sound.bgmDownMode.store(ReadExpression(e) != 0);
+  // A voice may be speaking already: the service ducks under it at once.
+  WakeSoundService(e);
+}
 
 // delbgmvol: the volume dialog shows no music slider.
 void Cmd_delbgmvol(Engine& e) { e.music.noMusicSlider = true; }

@@ -32,13 +32,10 @@ bool ServiceHasWork(Engine& e) {
   return ducking && s.channels[kVoiceChannel].active;
 }
 
-// How long the idle service thread sleeps before it looks again on its own,
-// should a change have come without a wake-up (bgmdownmode switched on
-// while a voice speaks).
-constexpr auto kIdleServiceCheck = std::chrono::milliseconds(50);
-
-// Passes every millisecond while there is work; otherwise sleeps until woken,
-// so that an idle game costs no processor time for sound.
+// Passes every millisecond while there is work; otherwise sleeps until woken
+// (WakeSoundService: a voice or an intro starts, ducking is switched on, the
+// music's level changes), so that an idle game costs no processor time for
+// sound.
 void ServiceThreadMain(Engine* e) {
   SoundState& s = e->sound;
   while (!s.serviceExit.load()) {
@@ -48,7 +45,7 @@ void ServiceThreadMain(Engine* e) {
       continue;
     }
     std::unique_lock lock(s.serviceWakeMutex);
-    s.serviceWake.wait_for(lock, kIdleServiceCheck, [&s] { return s.serviceWoken || s.serviceExit.load(); });
+    s.serviceWake.wait(lock, [&s] { return s.serviceWoken || s.serviceExit.load(); });
     s.serviceWoken = false;
   }
 }

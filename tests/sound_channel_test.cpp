@@ -31,6 +31,9 @@
 #include "wait/waiter_state.h"
 
 namespace tavrel {
+
+void Cmd_bgmdownmode(Engine& e);
+
 namespace {
 
 using test::PutLe16;
@@ -426,6 +429,27 @@ TEST(SoundServiceThread, OneThreadHandsOverAndDucksInRealTime) {
   EXPECT_EQ(e.sound.musicAttenuation, 0);
   ShutdownSoundDevice(e);
   EXPECT_FALSE(e.sound.serviceThread.joinable());
+}
+
+// Ducking switched on while a voice already speaks: the service thread,
+// asleep with nothing to do, is woken and ducks the music at once.
+TEST(SoundServiceThread, DuckingSwitchedOnDuringAVoiceWakesTheService) {
+  test::TestGame game;
+  Engine e(EngineOptions{}, MakeHeadlessPlatform(false));
+  StartSoundService(e);
+  game.Write("voice.wav", PcmWave(22050, 1, 2000));
+  e.sound.baseMusicAttenuation = 0;
+  ASSERT_TRUE(LoadChannel(e, kVoiceChannel, game.Path("voice.wav")));
+  PlayChannel(e, kVoiceChannel, false);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the service goes back to sleep
+  ASSERT_EQ(e.sound.musicAttenuation, 0);
+  test::RunOnLine(e, Cmd_bgmdownmode, "1");
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  while (e.sound.musicAttenuation == 0 && std::chrono::steady_clock::now() < until) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  EXPECT_GT(e.sound.musicAttenuation, 0);
+  ShutdownSoundDevice(e);
 }
 
 // The SDL device on SDL's disk driver, which writes the mixed stream to
