@@ -242,7 +242,7 @@ class TimeoutWatchdog {
       std::unique_lock lock(mutex_);
       auto limit = std::chrono::duration<double>(seconds);
       if (done_cv_.wait_for(lock, limit, [this] { return done_; })) return;
-      e.stopCode.store(kExitTimeout);
+      RequestStop(e, kExitTimeout);
       if (done_cv_.wait_for(lock, std::chrono::seconds(5), [this] { return done_; })) return;
       _exit(kExitTimeout);
     });

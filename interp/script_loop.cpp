@@ -196,7 +196,7 @@ bool RunStatement(Engine& e, bool definePhase, bool& pretextCalled) {
   }
   const bool trapArmed = TrapArmed(e);
   if (trapArmed) PollTraps(e);
-  if (e.statementsLeft >= 0 && e.statementsLeft-- == 0) e.stopCode.store(kExitTimeout);
+  if (e.statementsLeft >= 0 && e.statementsLeft-- == 0) RequestStop(e, kExitTimeout);
   if (e.stopCode.load(std::memory_order_relaxed) != 0) CheckStopRequest(e);
   if (!definePhase) TakeSavePoint(e);
   ReadFlags& flags = e.persist.readFlags;

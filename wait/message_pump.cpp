@@ -202,6 +202,11 @@ ClickWaitScope::ClickWaitScope(Engine& e, AutoClickAnswer answer) : e_(e), enclo
 }
 ClickWaitScope::~ClickWaitScope() { e_.pump.autoAnswer = enclosing_; }
 
+void RequestStop(Engine& e, int code) {
+  int none = 0;
+  e.stopCode.compare_exchange_strong(none, code);
+}
+
 void CheckStopRequest(Engine& e) {
   int code = e.stopCode.load(std::memory_order_relaxed);
   if (code != 0) throw EngineExit{code};

@@ -14,8 +14,11 @@ namespace tavrel {
 
 struct Engine;
 
-// Ends the run now (EngineExit) if a timeout or the statement budget asked
-// for it.
+// Asks the run to end with the exit code, unless an earlier request stands
+// (a signal, the --timeout watchdog, the statement budget): the first one
+// decides the exit code. Any thread may call it.
+void RequestStop(Engine& e, int code);
+// Ends the run now (EngineExit) if a stop was asked for.
 void CheckStopRequest(Engine& e);
 
 // Sleeps up to 2 ms for a message, then handles at most one; true when one
