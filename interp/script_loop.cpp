@@ -200,7 +200,8 @@ bool RunStatement(Engine& e, bool definePhase, bool& pretextCalled) {
   if (e.stopCode.load(std::memory_order_relaxed) != 0) CheckStopRequest(e);
   if (!definePhase) TakeSavePoint(e);
   ReadFlags& flags = e.persist.readFlags;
-  const bool watched = IsWatched(e);
+  // What IsWatched says, with the trap test already made.
+  const bool watched = trapArmed || flags.Exists() || e.statementsLeft >= 0;
 
   if (flags.Exists()) {
     if (e.persist.kidokuMode && !flags.IsRead(e.pos)) e.wait.skipMode = false;
