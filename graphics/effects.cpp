@@ -34,12 +34,7 @@ namespace {
 // ---------------------------------------------------------------------------
 // Areas and surfaces.
 
-struct Area {
-  int32_t left = 0, top = 0, right = -1, bottom = -1;  // inclusive
-  bool Empty() const { return left > right || top > bottom; }
-  int32_t Width() const { return right - left + 1; }
-  int32_t Height() const { return bottom - top + 1; }
-};
+using Area = ScreenRect;
 
 int32_t ScreenW(const Engine& e) { return e.app.screenWidth; }
 int32_t ScreenH(const Engine& e) { return e.app.screenHeight; }
@@ -116,12 +111,10 @@ constexpr int64_t kLongestSleep = int64_t{1} << 30;
 
 int64_t Elapsed(Engine& e, uint32_t since) { return std::max<int64_t>(ClockDiff(e.clock().NowMs(), since), 0); }
 
-ScreenRect RectOf(const Area& a) { return ScreenRect{a.left, a.top, a.right, a.bottom}; }
-
 // Shows the area of the screen surface in the window.
 void ShowScreenArea(Engine& e, const Area& a) {
   CopyArea(e.graphics->shown, e.graphics->screen, a);
-  PresentShownArea(e, RectOf(a));
+  PresentShownArea(e, a);
 }
 
 // The common end: the area of the new picture onto the screen surface and
@@ -134,7 +127,7 @@ void CommonEnd(Engine& e, const Area& a, int32_t type) {
 
 // Types 2 … 5: sixteen frames of one-pixel columns or rows, 16 apart.
 void RunBlinds(Engine& e, const Area& a, int32_t type, int64_t d) {
-  const ScreenRect changed = RectOf(a);
+  const ScreenRect changed = a;
   GraphicsState& g = *e.graphics;
   const bool columns = type == 2 || type == 3;
   const bool reverse = type == 3 || type == 5;
@@ -158,7 +151,7 @@ void RunBlinds(Engine& e, const Area& a, int32_t type, int64_t d) {
 // Types 6 … 9: a dithered sweep; each frame copies the 24 lines s − 23j
 // (j = 0 … 23) that lie within the area.
 void RunSweep(Engine& e, const Area& a, int32_t type, int64_t d) {
-  const ScreenRect changed = RectOf(a);
+  const ScreenRect changed = a;
   GraphicsState& g = *e.graphics;
   const bool columns = type == 6 || type == 7;
   const bool reverse = type == 7 || type == 9;
@@ -274,7 +267,7 @@ void RunCrossfade(Engine& e, const Area& a, int64_t d) {
       }
     }
     parity ^= 1;
-    PresentShownArea(e, RectOf(a));
+    PresentShownArea(e, a);
     whole = HandlePendingMessages(e) > 0;
     if (level == 255) break;
     previous = level;
@@ -315,7 +308,7 @@ void CopyPixel(uint8_t* to, const uint8_t* from) { std::memcpy(to, from, 3); }
 // touches only those whose turn has come; they are written to the screen
 // surface and the window alike.
 void RunMaskWipe(Engine& e, const Area& a, const std::string& tag, int64_t d) {
-  const ScreenRect changed = RectOf(a);
+  const ScreenRect changed = a;
   GraphicsState& g = *e.graphics;
   const std::vector<int16_t> mask = TiledMask(e, tag, a);
   std::array<uint32_t, 257> first{};  // pixels of mask value v: order[first[v] … first[v + 1])
@@ -390,7 +383,7 @@ void SoftMaskRow(uint8_t* to, const uint8_t* fresh, const uint8_t* old, const ui
 // of whose pixels are still old, or were already done by an earlier frame,
 // are skipped.
 void RunSoftMaskWipe(Engine& e, const Area& a, const std::string& tag, int64_t d) {
-  const ScreenRect changed = RectOf(a);
+  const ScreenRect changed = a;
   GraphicsState& g = *e.graphics;
   const std::vector<int16_t> mask = TiledMask(e, tag, a);
   const size_t width = static_cast<size_t>(a.Width()), bytes = width * 3;

@@ -55,6 +55,9 @@ struct ImageLoadSettings {
 // A rectangle of the screen, left, top, right and bottom inclusive.
 struct ScreenRect {
   int32_t left = 0, top = 0, right = 0, bottom = 0;
+  bool Empty() const { return left > right || top > bottom; }
+  int32_t Width() const { return right - left + 1; }
+  int32_t Height() const { return bottom - top + 1; }
 };
 
 constexpr int kMaxWindowChips = 1000;

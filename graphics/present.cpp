@@ -13,11 +13,9 @@ namespace {
 
 constexpr ScreenRect kNothing{0, 0, -1, -1};
 
-bool IsEmpty(const ScreenRect& r) { return r.right < r.left || r.bottom < r.top; }
-
 ScreenRect Union(const ScreenRect& a, const ScreenRect& b) {
-  if (IsEmpty(a)) return b;
-  if (IsEmpty(b)) return a;
+  if (a.Empty()) return b;
+  if (b.Empty()) return a;
   return ScreenRect{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
                     std::max(a.bottom, b.bottom)};
 }
@@ -55,11 +53,6 @@ ScreenRect CopyDifferences(DibSection& shown, const DibSection& screen) {
   return changed;
 }
 
-void CopyArea(DibSection& to, const DibSection& from, const ScreenRect& a) {
-  const size_t offset = static_cast<size_t>(a.left) * 3, bytes = static_cast<size_t>(a.right - a.left + 1) * 3;
-  for (int32_t y = a.top; y <= a.bottom; ++y) std::memcpy(to.Row(y) + offset, from.Row(y) + offset, bytes);
-}
-
 }  // namespace
 
 void PresentScreen(Engine& e) {
@@ -80,7 +73,7 @@ void PresentScreenArea(Engine& e, const ScreenRect& area) {
     return PresentShown(e);
   }
   const ScreenRect a = CutTo(area, g.screen.dib);
-  if (!IsEmpty(a)) CopyArea(g.shown.dib, g.screen.dib, a);
+  if (!a.Empty()) g.shown.BltFrom(a.left, a.top, a.right - a.left + 1, a.bottom - a.top + 1, g.screen, a.left, a.top);
   PresentShownArea(e, a);
 }
 
@@ -94,7 +87,7 @@ void PresentShownArea(Engine& e, const ScreenRect& area) {
   if (!shown.exists) return;
   const ScreenRect a = CutTo(area, shown);
   PresentRect changed;
-  if (!IsEmpty(a)) changed = PresentRect{a.left, a.top, a.right - a.left + 1, a.bottom - a.top + 1};
+  if (!a.Empty()) changed = PresentRect{a.left, a.top, a.right - a.left + 1, a.bottom - a.top + 1};
   e.video().PresentArea(shown.bits.data(), shown.width, shown.height, static_cast<int>(shown.Stride()), changed);
 }
 

@@ -1,11 +1,10 @@
 #pragma once
 // The music lines of this engine's platform.
+#include "core/engine.h"
 #include "platform/audio/music_lines.h"
 
 namespace tavrel {
 
-struct Engine;
-
-MusicLines& Lines(Engine& e);
+inline MusicLines& Lines(Engine& e) { return *e.platform.musicLines; }
 
 }  // namespace tavrel

@@ -133,6 +133,24 @@ std::string WaitForEngineShot() {
          "sleep 0.3\n";
 }
 
+// Writes the run script and runs it under a private X server with a
+// screen of `screen` ("1400x1100"), the program as its $1; the script's
+// output goes to xvfb.log. The exit status of xvfb-run.
+int RunOnXvfb(TestGame& g, const std::string& script, const std::string& screen) {
+  g.Write("run.sh", script);
+  const std::string command = "cd '" + g.dir() + "' && xvfb-run -a -s '-screen 0 " + screen +
+                              "x24 -nolisten tcp' sh run.sh '" + std::string(TAVREL_BINARY) + "' > xvfb.log 2>&1";
+  return std::system(command.c_str());
+}
+
+// Shell lines that start the engine in an X window on the game folder, with
+// its scripted input, in the background ($pid).
+std::string StartEngineOnX11() {
+  return "SDL_VIDEODRIVER=x11; export SDL_VIDEODRIVER\n"
+         "\"$1\" --timeout 60 --input input.txt . 2>engine.err &\n"
+         "pid=$!\n";
+}
+
 // The engine's own screenshot, which must be the picture shown.
 void ReadEngineShot(TestGame& g, Picture* shot) {
   ASSERT_TRUE(ReadBmp24(g.Read("engine.bmp"), shot)) << "no engine screenshot\n" << g.Read("engine.err");
@@ -154,9 +172,7 @@ TEST(RealWindow, XScreenShowsWhatTheEngineShows) {
   g.Write("ptr.bmp", BitmapFile(24, 24, PatternAt));
   WritePatternGame(g, "caption \"TavrelE2E\"\nmousecursor \"ptr.bmp\"\n");
   std::string run = RunScriptPrologue(g) +
-                    "SDL_VIDEODRIVER=x11; export SDL_VIDEODRIVER\n"
-                    "\"$1\" --timeout 60 --input input.txt . 2>engine.err &\n"
-                    "pid=$!\n" +
+                    StartEngineOnX11() +
                     WaitForEngineShot() + "import -window root -depth 8 ppm:plain.ppm\n";
   if (canResize) {
     run +=
@@ -169,10 +185,7 @@ TEST(RealWindow, XScreenShowsWhatTheEngineShows) {
       ": > done.txt\n"
       "wait $pid\n"
       "echo $? > exit.txt\n";
-  g.Write("run.sh", run);
-  const std::string command = "cd '" + g.dir() + "' && xvfb-run -a -s '-screen 0 1400x1100x24 -nolisten tcp' sh run.sh '" +
-                              std::string(TAVREL_BINARY) + "' > xvfb.log 2>&1";
-  const int status = std::system(command.c_str());
+  const int status = RunOnXvfb(g, run, "1400x1100");
   ASSERT_EQ(status, 0) << g.Read("xvfb.log");
   EXPECT_EQ(g.Read("exit.txt"), "0\n") << g.Read("engine.err");
 
@@ -273,10 +286,7 @@ TEST(RealWindow, WestonShowsWhatTheEngineShowsAtOutputScale2) {
                     "kill $wpid\n"
                     "wait $wpid\n"
                     "rm -rf \"$XDG_RUNTIME_DIR\"\n";
-  g.Write("run.sh", run);
-  const std::string command = "cd '" + g.dir() + "' && xvfb-run -a -s '-screen 0 1600x1200x24 -nolisten tcp' sh run.sh '" +
-                              std::string(TAVREL_BINARY) + "' > xvfb.log 2>&1";
-  const int status = std::system(command.c_str());
+  const int status = RunOnXvfb(g, run, "1600x1200");
   if (g.Exists("noweston.txt")) GTEST_SKIP() << "weston does not start here:\n" << g.Read("weston.log");
   ASSERT_EQ(status, 0) << g.Read("xvfb.log");
   EXPECT_EQ(g.Read("exit.txt"), "0\n") << g.Read("engine.err");
@@ -326,9 +336,7 @@ TEST(RealWindow, ChangedPartsAloneReachTheWindowAndItShowsTheWholePicture) {
   g.Write("input.txt", "1000 screenshot engine.bmp\n");
   const std::string run =
       RunScriptPrologue(g) +
-      "SDL_VIDEODRIVER=x11; export SDL_VIDEODRIVER\n"
-      "\"$1\" --timeout 60 --input input.txt . 2>engine.err &\n"
-      "pid=$!\n" +
+      StartEngineOnX11() +
       WaitForEngineShot() +
       "import -window root -depth 8 ppm:plain.ppm\n"
       "wid=$(xdotool search --name TavrelE2E | head -n 1)\n"
@@ -340,10 +348,7 @@ TEST(RealWindow, ChangedPartsAloneReachTheWindowAndItShowsTheWholePicture) {
       ": > done.txt\n"
       "wait $pid\n"
       "echo $? > exit.txt\n";
-  g.Write("run.sh", run);
-  const std::string command = "cd '" + g.dir() + "' && xvfb-run -a -s '-screen 0 1400x1100x24 -nolisten tcp' sh run.sh '" +
-                              std::string(TAVREL_BINARY) + "' > xvfb.log 2>&1";
-  ASSERT_EQ(std::system(command.c_str()), 0) << g.Read("xvfb.log");
+  ASSERT_EQ(RunOnXvfb(g, run, "1400x1100"), 0) << g.Read("xvfb.log");
   EXPECT_EQ(g.Read("exit.txt"), "0\n") << g.Read("engine.err");
 
   // The picture with the sprites that are shown on their last cell.

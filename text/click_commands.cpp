@@ -45,8 +45,6 @@ void PlainClickWait(Engine& e) {
   ClickWait(e);
 }
 
-}  // namespace
-
 // setcursor n, tag, x, y / abssetcursor: cursor n's picture and where it
 // stands, next to the text or at a screen position.
 void SetCursor(Engine& e, bool relative) {
@@ -66,6 +64,8 @@ void SetCursor(Engine& e, bool relative) {
   c.relative = relative;
   LoadImageTag(e, e.graphics->cursors[static_cast<size_t>(n)], c.tag);
 }
+
+}  // namespace
 
 void Cmd_setcursor(Engine& e) { SetCursor(e, true); }
 void Cmd_abssetcursor(Engine& e) { SetCursor(e, false); }

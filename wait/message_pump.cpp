@@ -1,6 +1,7 @@
 #include "wait/message_pump.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "core/engine.h"
 #include "debug/show_error.h"
@@ -105,33 +106,41 @@ void RunDueMaintenanceTick(Engine& e) {
   for (const WaitHook& hook : p.tickHooks) hook.run(e);
 }
 
+// When the next message other than the window system's is due: the next
+// scripted event, or the --auto-click answer of the wait under way; none
+// when no such message can come.
+std::optional<uint32_t> NextInputDue(const Engine& e) {
+  const PumpState& p = e.pump;
+  std::optional<uint32_t> due;
+  if (p.scriptedStarted && p.nextScripted < p.scripted.size()) due = p.scriptedOrigin + p.scripted[p.nextScripted].time;
+  if (e.options.autoClickMs >= 0 && p.autoAnswer.kind != AutoClickAnswer::Kind::kNone) {
+    const uint32_t answer = p.idleSince + static_cast<uint32_t>(e.options.autoClickMs);
+    if (!due || ClockDiff(answer, *due) < 0) due = answer;
+  }
+  return due;
+}
+
 void RunTurnHooks(Engine& e) {
   for (const WaitHook& hook : e.pump.turnHooks) hook.run(e);
 }
 
 }  // namespace
 
-void WaitForMessage(Engine& e, uint32_t deadline) { WaitForMessage(e, deadline, true); }
-
 bool WaitForMessage(Engine& e, uint32_t deadline, bool deadlineEnds) {
   CheckStopRequest(e);
   RunTurnHooks(e);
   GatherEvents(e);
   if (!e.pump.queue.empty()) return true;
-  if (!deadlineEnds && e.clock().IsVirtual() && !InputCanArrive(e)) return false;
+  const std::optional<uint32_t> input = NextInputDue(e);
+  if (!deadlineEnds && e.clock().IsVirtual() && !input) return false;
   PumpState& p = e.pump;
   uint32_t now = e.clock().NowMs();
   int32_t wait = ClockDiff(deadline, now);
+  if (input) wait = std::min(wait, ClockDiff(*input, now));
   if (p.tickRunning && p.tickUsers > 0) wait = std::min(wait, ClockDiff(p.nextTick, now));
   for (const WaitHook& hook : p.turnHooks) {
     uint32_t due = 0;
     if (hook.nextDue && hook.nextDue(e, &due)) wait = std::min(wait, ClockDiff(due, now));
-  }
-  if (p.scriptedStarted && p.nextScripted < p.scripted.size()) {
-    wait = std::min(wait, ClockDiff(p.scriptedOrigin + p.scripted[p.nextScripted].time, now));
-  }
-  if (e.options.autoClickMs >= 0 && p.autoAnswer.kind != AutoClickAnswer::Kind::kNone) {
-    wait = std::min(wait, ClockDiff(p.idleSince + static_cast<uint32_t>(e.options.autoClickMs), now));
   }
   if (wait <= 0) return true;
   // Real sleeps are cut into short ones so that a stop request is seen
@@ -141,12 +150,6 @@ bool WaitForMessage(Engine& e, uint32_t deadline, bool deadlineEnds) {
   GatherEvents(e);
   RunTurnHooks(e);
   return true;
-}
-
-bool InputCanArrive(const Engine& e) {
-  const PumpState& p = e.pump;
-  if (p.scriptedStarted && p.nextScripted < p.scripted.size()) return true;
-  return e.options.autoClickMs >= 0 && p.autoAnswer.kind != AutoClickAnswer::Kind::kNone;
 }
 
 bool PumpMessage(Engine& e) {

@@ -3,9 +3,6 @@
 // uses. Events from the window system and from scripted input enter the queue
 // through the same path; the window procedure handles one message per pump.
 #include <cstdint>
-#include <deque>
-#include <string>
-#include <vector>
 
 #include "platform/events.h"
 #include "wait/waiter_state.h"
@@ -29,15 +26,11 @@ bool PumpMessage(Engine& e);
 // Sleeps until a message is queued or the clock reaches `deadline`, whichever
 // comes first (and never past a maintenance tick, a turn hook's work, a
 // scripted event or an --auto-click answer that is due); handles nothing.
-void WaitForMessage(Engine& e, uint32_t deadline);
-// The same for a wait that reaching `deadline` may not end (`deadlineEnds`
-// false): under the virtual clock, when no message is queued and none can
-// come (InputCanArrive), nothing could ever end that wait; it returns false
-// at once instead of sleeping.
-bool WaitForMessage(Engine& e, uint32_t deadline, bool deadlineEnds);
-// Whether a message can still come other than from the window system: a
-// scripted event is left, or --auto-click answers the wait under way.
-bool InputCanArrive(const Engine& e);
+// For a wait that reaching `deadline` may not end (`deadlineEnds` false):
+// under the virtual clock, when no message is queued and none can come (no
+// scripted event is left, --auto-click does not answer the wait), nothing
+// could ever end that wait; it returns false at once instead of sleeping.
+bool WaitForMessage(Engine& e, uint32_t deadline, bool deadlineEnds = true);
 
 // Queues a message posted by the engine itself.
 void PostMessage(Engine& e, const Message& m);

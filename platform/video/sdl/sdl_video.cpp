@@ -277,6 +277,7 @@ class SdlVideo final : public VideoDriver {
     Uint32 windowFormat = SDL_GetWindowPixelFormat(window_);
     textureFormat_ = software && IsDirectFormat(windowFormat) ? windowFormat : Uint32{SDL_PIXELFORMAT_ARGB8888};
     redLow_ = textureFormat_ == SDL_PIXELFORMAT_BGR888 || textureFormat_ == SDL_PIXELFORMAT_ABGR8888;
+    softwareRenderer_ = software;
     refreshPeriod_ = RefreshPeriodOf(window_);
     if (!SetupTexture(width, height)) return CloseWindow();
     SDL_StartTextInput();
@@ -405,13 +406,9 @@ class SdlVideo final : public VideoDriver {
   // edges). Otherwise the whole window is painted.
   void RedrawPart(const PresentRect& part) {
     int outW = 0, outH = 0;
-    SDL_RendererInfo info;
-    if (!renderer_ || SDL_GetRendererOutputSize(renderer_, &outW, &outH) != 0 ||
-        SDL_GetRendererInfo(renderer_, &info) != 0) {
-      return Redraw();
-    }
+    if (!renderer_ || SDL_GetRendererOutputSize(renderer_, &outW, &outH) != 0) return Redraw();
     const ViewRect view = FitGameScreen(outW, outH, gameW_, gameH_);
-    const bool keepsPainting = (info.flags & SDL_RENDERER_SOFTWARE) != 0 && outW == paintedW_ && outH == paintedH_;
+    const bool keepsPainting = softwareRenderer_ && outW == paintedW_ && outH == paintedH_;
     if (!keepsPainting || scaleNearest_ != 1 || view.w % gameW_ != 0 || view.h % gameH_ != 0) return Redraw();
     const int sx = view.w / gameW_, sy = view.h / gameH_;
     const SDL_Rect src{part.x, part.y, part.width, part.height};
@@ -520,6 +517,7 @@ class SdlVideo final : public VideoDriver {
   int scaleNearest_ = -1;  // the texture's scale mode: 1 nearest, 0 linear, -1 not set yet
   int paintedW_ = 0, paintedH_ = 0;  // the output size at the last painting of the whole window
   bool vsync_ = false;
+  bool softwareRenderer_ = false;  // the renderer draws straight into the window's pixels
   std::chrono::nanoseconds refreshPeriod_{16'666'667};
   std::chrono::steady_clock::time_point lastPresent_{};
   SDL_Cursor* customCursor_ = nullptr;
